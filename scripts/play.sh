@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the game: in a window when there is a display,
+# otherwise the headless demo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh default --target hunter
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/default/hunter "$@"
+else
+  echo "play: no display found, running the headless demo"
+  exec build/default/hunter --headless --demo "$@"
+fi

@@ -1,0 +1,81 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace hunter {
+namespace {
+template <class T>
+bool parseNumber(const char* text, T& out) {
+  const char* end = text + std::strlen(text);
+  if constexpr (std::is_floating_point_v<T>) {
+    char* stop = nullptr;
+    out = static_cast<T>(std::strtod(text, &stop));
+    return stop == end && end != text;
+  } else {
+    auto [p, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && p == end;
+  }
+}
+}  // namespace
+
+const char* usageText() {
+  return "usage: hunter [options] [command]\n"
+         "\n"
+         "commands:\n"
+         "  (none)              start the game (in a window; headless with --headless)\n"
+         "  demo                run the engine demo scene and print what happened\n"
+         "  store show          print the saved progress and settings\n"
+         "  store reset         erase the saved progress and settings\n"
+         "\n"
+         "options:\n"
+         "  --headless          no window: fixed time step, no sound device\n"
+         "  --demo              same as the demo command\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of game time (demo: default 5)\n"
+         "  --data-dir DIR      where saves live (default $XDG_DATA_HOME/hunter)\n"
+         "  -h, --help          show this help\n";
+}
+
+AppOptions parseOptions(int argc, char** argv) {
+  AppOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto needValue = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        o.error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--demo") {
+      o.command = "demo";
+    } else if (a == "--frames") {
+      const char* v = needValue("--frames");
+      int n = 0;
+      if (v && (!parseNumber(v, n) || n < 0)) o.error = "--frames expects a whole number of frames, got '" + std::string(v) + "'";
+      if (v && o.error.empty()) o.frames = n;
+    } else if (a == "--seconds") {
+      const char* v = needValue("--seconds");
+      double s = 0;
+      if (v && (!parseNumber(v, s) || s < 0)) o.error = "--seconds expects a number of seconds, got '" + std::string(v) + "'";
+      if (v && o.error.empty()) o.seconds = s;
+    } else if (a == "--data-dir") {
+      if (const char* v = needValue("--data-dir")) o.dataDir = v;
+    } else if (!a.empty() && a[0] == '-') {
+      o.error = "unknown option '" + a + "'";
+    } else if (o.command.empty()) {
+      o.command = a;
+    } else {
+      o.args.push_back(a);
+    }
+    if (!o.error.empty()) break;
+  }
+  return o;
+}
+
+}  // namespace hunter

@@ -1,0 +1,222 @@
+#pragma once
+// The Engine owns the clock, the scheduler, the scene objects and the platform services, and runs
+// the frame. One engine is "current" per thread (the newest one alive); game code reaches it
+// through Engine::current(), as the game's class-wide singletons expect.
+//
+// The frame, in this order:
+//   1. frame-start hooks (input polling)
+//   2. pending first runs (repeated until none is left, so objects activated by a first run
+//      also run theirs before any update)
+//   3. fixed steps on accumulated scaled time (50 Hz): physics step hook, fixedUpdate calls,
+//      then the collected trigger/collision calls
+//   4. update calls, then after-update hooks (navigation agents move)
+//   5. the sequence point: due timed sequences resume, due delayed calls run
+//   6. lateUpdate calls
+//   7. GUI pass (onGui calls, GUI hooks)
+//   8. render hooks (windowed only)
+//   9. the destruction queue (end of frame)
+//  10. a requested scene switch
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/maths.h"
+#include "platform/object.h"
+#include "platform/scheduler.h"
+#include "platform/settings_store.h"
+#include "platform/time.h"
+
+namespace hunter {
+
+class SettingsStore;
+
+struct EngineConfig {
+  uint64_t randomSeed = 12345;
+  // Null: an in-memory store (tests make their own temporary one when they need files).
+  std::unique_ptr<SettingsStore> store;
+  std::unique_ptr<Clock> clock;  // null: FixedClock(1/60)
+};
+
+enum class FrameHook { FrameStart, FixedStep, AfterFixedStep, AfterUpdate, Gui, Render, FrameEnd };
+
+// A platform facility (physics, navigation, audio ...) owned by the engine and found by type.
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static Engine* currentOrNull();
+
+  Time& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Random& random() { return random_; }
+  SettingsStore& store() { return *store_; }
+  void replaceStore(std::unique_ptr<SettingsStore> store);
+
+  // Objects. New objects are active and at the scene root unless a parent is given.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // A template is never active in the scene and is not found by lookups; it is copied by
+  // instantiate. Templates are destroyed with their scene like other objects.
+  GameObject& createTemplate(std::string name);
+  // Deep copy of `original` and its children with every component and field value. Handles
+  // inside the copied tree that point into the original tree are redirected to the copy.
+  // The copy's create/enable calls run before this returns (for an active copy).
+  GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+  GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
+  // Destroyed at the end of this frame, or at the end of the frame in which `delaySeconds` of
+  // scaled time have passed. Children go with their parent.
+  void destroy(GameObject& object, double delaySeconds = 0);
+  void destroy(Component& component, double delaySeconds = 0);
+
+  // While a batch is open, objects and components created get no lifecycle calls; closing the
+  // outermost batch runs the create/enable calls of everything in it, in creation order. Scene
+  // builders use this so that field values are set before onCreate runs.
+  void beginBatch();
+  void endBatch();
+
+  // Lookups over active scene objects, in creation order.
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  // A name, or a path "a/b/c" from a root object.
+  GameObject* find(std::string_view nameOrPath) const;
+  template <class T>
+  T* findObjectOfType() const {
+    for (GameObject* o : objects_)
+      if (o && o->activeInHierarchy() && !o->isDestroyed())
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    for (GameObject* o : objects_)
+      if (o && o->activeInHierarchy() && !o->isDestroyed())
+        for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+  }
+  // Every live object, templates included, in creation order (null entries are free slots).
+  const std::vector<GameObject*>& allObjects() const { return objects_; }
+  size_t objectCount() const { return liveObjects_; }
+
+  // The frame.
+  void step();  // one frame, duration from the clock
+  void step(double realSeconds);
+  void runFrames(int frames);
+  void runFor(double realSeconds);  // whole frames of the clock's step
+  void setClock(std::unique_ptr<Clock> clock);
+
+  // Hooks run at fixed points of the frame, in the order they were added.
+  int addHook(FrameHook where, std::function<void()> fn);
+  void removeHook(int id);
+
+  // Scene switch at the end of the frame: every object not marked to survive is destroyed, then
+  // `build` runs inside a batch.
+  void requestSceneSwitch(std::function<void()> build);
+  bool sceneSwitchPending() const { return static_cast<bool>(pendingSwitch_); }
+  // Destroys every object not marked to survive, now (between frames only).
+  void clearScene();
+
+  // Services found by type.
+  template <class T>
+  T& service() {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    services_.push_back(std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* findService() const {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T& installService(std::unique_ptr<T> s) {
+    T& ref = *s;
+    services_.push_back(std::move(s));
+    return ref;
+  }
+
+  // Any change of any transform bumps this, so caches of world poses (physics) know to refresh.
+  uint64_t transformEpoch() const { return transformEpoch_; }
+
+  // Delivery of physics events (called by the physics service after its step): the call goes
+  // to every behaviour of the object, if the object is still alive and active.
+  void deliverTriggerEnter(GameObject& receiver, Collider& other);
+  void deliverTriggerExit(GameObject& receiver, Collider& other);
+  void deliverCollisionEnter(GameObject& receiver, const Collision& collision);
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  friend class Component;
+  friend class Behaviour;
+  friend GameObject* detail::resolveObject(ObjectId);
+  friend Component* detail::resolveComponent(ObjectId, uint32_t);
+
+  GameObject& newObject(std::string name, GameObject* parent, bool isTemplate);
+  GameObject& cloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+  void componentAttached(Component& c);
+  void activationChanged(GameObject& object, bool nowActive);
+  void behaviourActivityChanged(Behaviour& b);
+  void queueFirstRun(Behaviour& b);
+  void runFirstRuns();
+  void runFixedSteps();
+  template <class Fn>
+  void forEachRunningBehaviour(Fn&& fn);
+  void processDestroyQueue();
+  void destroyNow(GameObject& object);
+  void destroyComponentNow(Component& c);
+  void runHooks(FrameHook where);
+
+  Time time_;
+  Scheduler scheduler_;
+  Random random_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<Clock> clock_;
+  std::vector<std::unique_ptr<EngineService>> services_;
+
+  std::vector<GameObject*> objects_;  // slot table; index = ObjectId::index
+  std::vector<uint32_t> freeObjectSlots_;
+  size_t liveObjects_ = 0;
+  std::vector<Behaviour*> behaviours_;  // every attached behaviour, in attach order
+  bool behavioursHaveHoles_ = false;
+  std::vector<Ref<Behaviour>> firstRunQueue_;
+  struct DelayedDestroy {
+    double due;
+    ObjectId object;
+    Component* component;  // null: the whole object
+    uint32_t componentSlot;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<std::pair<ObjectId, uint32_t>> componentDestroyQueue_;
+  int batchDepth_ = 0;
+  std::vector<std::pair<ObjectId, uint32_t>> batchComponents_;
+  struct Hook {
+    int id;
+    FrameHook where;
+    std::function<void()> fn;
+  };
+  std::vector<Hook> hooks_;
+  int nextHookId_ = 1;
+  std::function<void()> pendingSwitch_;
+  uint64_t transformEpoch_ = 1;
+  Engine* previousCurrent_ = nullptr;
+  bool inFrame_ = false;
+};
+
+}  // namespace hunter

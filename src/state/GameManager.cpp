@@ -1,0 +1,28 @@
+#include "state/GameManager.h"
+
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "state/keys.h"
+
+namespace hunter {
+namespace {
+SettingsStore& store() { return Engine::current().store(); }
+}  // namespace
+
+GameManager& GameManager::Instance() {
+  static GameManager instance;
+  return instance;
+}
+
+void GameManager::resetForNewProcess() { Instance() = GameManager(); }
+
+int GameManager::GetCoins() const { return store().getInt(keys::Coins); }
+void GameManager::SetCoins(int amount) { store().setInt(keys::Coins, GetCoins() + amount); }
+int GameManager::GetLevelUnlock() const { return store().getInt(keys::LevelUnlock); }
+void GameManager::SetLevelUnlock() { store().setInt(keys::LevelUnlock, GetLevelUnlock() + 1); }
+int GameManager::GetWantedLevelUnlock() const { return store().getInt(keys::WantedLevelUnlock); }
+void GameManager::SetWantedLevelUnlock() { store().setInt(keys::WantedLevelUnlock, GetWantedLevelUnlock() + 1); }
+int GameManager::GetWantedLevelCurrent() const { return store().getInt(keys::WantedLevelCurrent); }
+void GameManager::SetWantedLevelCurrent() { store().setInt(keys::WantedLevelCurrent, GetWantedLevelCurrent() + 1); }
+
+}  // namespace hunter

@@ -1,0 +1,254 @@
+// The behaviour lifecycle and the frame order, recorded as a list of calls and compared with
+// the expected sequence.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace hunter {
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public BehaviourOf<Recorder> {
+ public:
+  std::string label;
+  ObjectRef activateOnFirstRun;
+  ObjectRef deactivateOnUpdate;
+  bool disableSelfOnCreate = false;
+
+  Recorder() { HUNTER_SEQUENCE(Recorder, Waiter); }
+
+  void rec(const char* what) { g_calls.push_back(label + ":" + what); }
+  void onCreate() override {
+    rec("create");
+    if (disableSelfOnCreate) setEnabled(false);
+  }
+  void onEnable() override { rec("enable"); }
+  void onDisable() override { rec("disable"); }
+  void onFirstRun() override {
+    rec("firstRun");
+    if (GameObject* o = activateOnFirstRun.get()) o->setActive(true);
+  }
+  void update() override {
+    rec("update");
+    if (GameObject* o = deactivateOnUpdate.get()) o->setActive(false);
+  }
+  void lateUpdate() override { rec("late"); }
+  void onDestroy() override { rec("destroy"); }
+
+  Sequence Waiter() {
+    rec("seq-start");
+    co_await waitSeconds(0.05);
+    rec("seq-after-wait");
+  }
+};
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls.clear(); }
+  Recorder& make(const std::string& label, GameObject* parent = nullptr) {
+    GameObject& o = engine.createObject(label, parent);
+    engine.beginBatch();
+    Recorder& r = o.addComponent<Recorder>();
+    r.label = label;
+    engine.endBatch();
+    return r;
+  }
+  std::vector<std::string> take() {
+    auto out = g_calls;
+    g_calls.clear();
+    return out;
+  }
+  Engine engine;
+};
+
+TEST_F(LifecycleTest, ActiveObjectCreatesAtOnceAndRunsFirstBeforeUpdate) {
+  make("a");
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:create", "a:enable"}));
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:firstRun", "a:update", "a:late"}));
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"a:update", "a:late"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectCreatesAtFirstActivationOnly) {
+  GameObject& panel = engine.createObject("panel");
+  panel.setActive(false);
+  Recorder& r = panel.addComponent<Recorder>();
+  r.label = "p";
+  engine.runFrames(3);
+  EXPECT_TRUE(take().empty());
+  panel.setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"p:create", "p:enable"}));
+  panel.setActive(false);
+  panel.setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"p:disable", "p:enable"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourIsCreatedButNeverRunsUntilEnabled) {
+  GameObject& o = engine.createObject("o");
+  engine.beginBatch();
+  Recorder& r = o.addComponent<Recorder>();
+  r.label = "d";
+  r.disableSelfOnCreate = true;
+  engine.endBatch();
+  engine.runFrames(2);
+  EXPECT_EQ(take(), (std::vector<std::string>{"d:create"}));
+  r.setEnabled(true);
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"d:enable", "d:firstRun", "d:update", "d:late"}));
+}
+
+TEST_F(LifecycleTest, ActivationDuringFirstRunRunsTheNewFirstRunBeforeAnyUpdate) {
+  GameObject& hidden = engine.createObject("late");
+  hidden.setActive(false);  // created inactive: its behaviour is created at first activation
+  Recorder& child = hidden.addComponent<Recorder>();
+  child.label = "late";
+  Recorder& starter = make("starter");
+  starter.activateOnFirstRun = &child.gameObject();
+  take();
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"starter:firstRun", "late:create", "late:enable", "late:firstRun",
+                                              "late:update", "starter:update", "late:late", "starter:late"}));
+}
+
+TEST_F(LifecycleTest, ActivationDuringUpdateWaitsForNextFrame) {
+  Recorder& b = make("b");
+  b.gameObject().setActive(false);
+  Recorder& a = make("a");
+  engine.step();
+  take();
+  // a activates b from inside its update: b is created and enabled at once, runs first next frame.
+  struct Activator : BehaviourOf<Activator> {
+    ObjectRef target;
+    void update() override {
+      if (target) target->setActive(true);
+      target = nullptr;
+    }
+  };
+  engine.beginBatch();
+  auto& act = a.gameObject().addComponent<Activator>();
+  act.target = &b.gameObject();
+  engine.endBatch();
+  engine.step();  // Activator runs its first run this frame, update too
+  auto calls = take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "b:update"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "b:enable"), 1);
+  engine.step();
+  calls = take();
+  EXPECT_EQ(calls.front(), "b:firstRun");
+}
+
+TEST_F(LifecycleTest, DeactivationMidSequenceEndsIt) {
+  Recorder& r = make("s");
+  engine.step();
+  take();
+  r.startSequence("Waiter");
+  EXPECT_EQ(take(), (std::vector<std::string>{"s:seq-start"}));
+  EXPECT_EQ(r.runningSequences("Waiter"), 1);
+  r.gameObject().setActive(false);
+  EXPECT_EQ(r.runningSequences("Waiter"), 0);
+  r.gameObject().setActive(true);
+  engine.runFor(0.5);
+  auto calls = take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "s:seq-after-wait"), 0);
+}
+
+TEST_F(LifecycleTest, DisablingTheBehaviourKeepsItsSequences) {
+  Recorder& r = make("s");
+  engine.step();
+  r.startSequence("Waiter");
+  r.setEnabled(false);
+  take();
+  engine.runFor(0.2);
+  auto calls = take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "s:seq-after-wait"), 1);
+}
+
+TEST_F(LifecycleTest, ChildrenFollowParentActivation) {
+  Recorder& parent = make("parent");
+  Recorder& child = make("child", &parent.gameObject());
+  take();
+  parent.gameObject().setActive(false);
+  EXPECT_FALSE(child.gameObject().activeInHierarchy());
+  EXPECT_TRUE(child.gameObject().activeSelf());
+  EXPECT_EQ(take(), (std::vector<std::string>{"parent:disable", "child:disable"}));
+  parent.gameObject().setActive(true);
+  EXPECT_EQ(take(), (std::vector<std::string>{"parent:enable", "child:enable"}));
+}
+
+TEST_F(LifecycleTest, DestroyHappensAtEndOfFrameChildrenIncluded) {
+  Recorder& parent = make("parent");
+  Recorder& child = make("child", &parent.gameObject());
+  ObjectRef p = &parent.gameObject();
+  Ref<Recorder> c = &child;
+  engine.step();
+  take();
+  engine.destroy(parent.gameObject());
+  EXPECT_TRUE(p);  // still there until the frame ends
+  engine.step();
+  auto calls = take();
+  EXPECT_FALSE(p);
+  EXPECT_FALSE(c);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "child:destroy"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "parent:destroy"), calls.end());
+  EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyUsesScaledTime) {
+  Recorder& r = make("r");
+  ObjectRef ref = &r.gameObject();
+  engine.destroy(r.gameObject(), 0.5);
+  engine.time().setTimeScale(0);
+  engine.runFor(2.0);
+  EXPECT_TRUE(ref);
+  engine.time().setTimeScale(1);
+  engine.runFor(0.55);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyInsideUpdateOfAnotherObjectIsSafe) {
+  struct Killer : BehaviourOf<Killer> {
+    ObjectRef victim;
+    void update() override {
+      if (victim) engine().destroy(*victim);
+    }
+  };
+  Recorder& victim = make("victim");
+  GameObject& k = engine.createObject("killer");
+  k.addComponent<Killer>().victim = &victim.gameObject();
+  ObjectRef v = &victim.gameObject();
+  engine.runFrames(3);
+  EXPECT_FALSE(v);
+}
+
+TEST_F(LifecycleTest, FrameOrderFixedStepsThenUpdateThenSequencesThenLate) {
+  struct Order : BehaviourOf<Order> {
+    Order() { HUNTER_SEQUENCE(Order, Tick); }
+    void onFirstRun() override {
+      g_calls.push_back("first");
+      startSequence("Tick");
+    }
+    void fixedUpdate() override { g_calls.push_back("fixed"); }
+    void update() override { g_calls.push_back("update"); }
+    void lateUpdate() override { g_calls.push_back("late"); }
+    void onGui() override { g_calls.push_back("gui"); }
+    Sequence Tick() {
+      for (;;) {
+        co_await nextFrame();
+        g_calls.push_back("seq");
+      }
+    }
+  };
+  engine.createObject("o").addComponent<Order>();
+  engine.step(0.02);
+  engine.step(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"first", "fixed", "update", "late", "gui", "fixed", "update", "seq",
+                                              "late", "gui"}));
+}
+
+}  // namespace
+}  // namespace hunter
