@@ -130,14 +130,19 @@ const StoredValue kValues[] = {
     {"x'); DROP TABLE kv; --", true, 0, "'; DELETE FROM kv; --"},
 };
 
+// Empty strings go in as default string_views, whose data() is null.
+std::string_view view(const std::string& s) { return s.empty() ? std::string_view{} : std::string_view(s); }
+
 TEST_F(SettingsStoreTest, ValuesRoundTripBeforeAndAfterReopen) {
+  LogCapture capture;
   for (const StoredValue& v : kValues) {
     if (v.isString) {
-      store->setString(v.key, v.text);
+      store->setString(view(v.key), view(v.text));
     } else {
-      store->setInt(v.key, v.number);
+      store->setInt(view(v.key), v.number);
     }
   }
+  EXPECT_EQ(warningCount(capture), 0) << warningsText(capture);
   for (int pass = 0; pass < 2; ++pass) {
     for (const StoredValue& v : kValues) {
       SCOPED_TRACE("pass " + std::to_string(pass) + ", key \"" + v.key + "\"");

@@ -1,0 +1,26 @@
+#pragma once
+// The mission controller's per-level tables, from assets/levels.json: 31 entries, index 0 is
+// shared by every wanted mission, 1 to 30 are the campaign levels.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hunter {
+
+struct LevelEntry {
+  int bullets = 0;         // bullet budget
+  float timeLimit = 0;     // seconds
+  int coinReward = 0;      // paid on success on top of the hit rewards
+  std::string objective;   // shown on the objective screen
+  std::string reward;      // the reward line shown with it
+};
+
+struct LevelTable {
+  static constexpr int kEntries = 31;
+  std::vector<LevelEntry> levels;  // exactly kEntries
+};
+
+// Throws DataFileError naming the file, the entry and what was expected.
+LevelTable loadLevelTable(const std::filesystem::path& file);
+
+}  // namespace hunter
