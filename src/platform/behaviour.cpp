@@ -89,6 +89,15 @@ void Behaviour::startSequence(Sequence sequence) {
   engine().scheduler().startSequence(*this, {}, std::move(sequence));
 }
 
+void Behaviour::startSequence(std::string_view name, Sequence sequence) {
+  if (!gameObject().activeInHierarchy()) {
+    logWarning("startSequence('" + std::string(name) + "'): '" + this->name() +
+               "' is inactive, so the sequence was not started");
+    return;
+  }
+  engine().scheduler().startSequence(*this, std::string(name), std::move(sequence));
+}
+
 void Behaviour::stopSequence(std::string_view name) {
   if (!name.empty()) engine().scheduler().stopSequences(*this, name);
 }

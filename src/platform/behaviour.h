@@ -65,6 +65,9 @@ class Behaviour : public Component {
   void startSequence(std::string_view name);
   // Starts an unnamed sequence (stopped only by stopAllSequences or deactivation).
   void startSequence(Sequence sequence);
+  // Starts a sequence made by the caller (one that takes arguments) under a name, so that
+  // stopSequence(name) reaches it.
+  void startSequence(std::string_view name, Sequence sequence);
   void stopSequence(std::string_view name);
   void stopAllSequences();
   int runningSequences(std::string_view name) const;

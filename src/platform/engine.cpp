@@ -1,8 +1,11 @@
 #include "platform/engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/app_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 
@@ -40,7 +43,10 @@ Engine::Engine(EngineConfig config)
     : scheduler_(time_),
       random_(config.randomSeed),
       store_(config.store ? std::move(config.store) : SettingsStore::inMemory()),
-      clock_(config.clock ? std::move(config.clock) : std::make_unique<FixedClock>()) {
+      clock_(config.clock ? std::move(config.clock) : std::make_unique<FixedClock>()),
+      dataDir_(std::move(config.dataDir)),
+      assetsDir_(std::move(config.assetsDir)),
+      openUrlsForReal_(config.openUrlsForReal) {
   previousCurrent_ = t_current;
   t_current = this;
 }
@@ -67,6 +73,18 @@ Engine& Engine::current() {
   return *t_current;
 }
 Engine* Engine::currentOrNull() { return t_current; }
+
+AppServices& Engine::app() {
+  if (!app_) {
+    std::filesystem::path data = dataDir_;
+    if (data.empty())
+      data = std::filesystem::temp_directory_path() / ("hunter-run-" + std::to_string(::getpid()));
+    app_ = std::make_unique<AppServices>(data, assetsDir_);
+    if (!openUrlsForReal_) app_->setUrlOpener(AppServices::recordOnlyOpener());
+    addHook(FrameHook::FrameStart, [this] { app_->poll(); });
+  }
+  return *app_;
+}
 
 void Engine::replaceStore(std::unique_ptr<SettingsStore> store) {
   if (store) store_ = std::move(store);

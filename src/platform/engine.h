@@ -16,6 +16,7 @@
 //   8. render hooks (windowed only)
 //   9. the destruction queue (end of frame)
 //  10. a requested scene switch
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,8 +33,16 @@ namespace hunter {
 
 class SettingsStore;
 
+class AppServices;
+
 struct EngineConfig {
   uint64_t randomSeed = 12345;
+  // Where saves and caches live, and the packaged data files. Empty data folder: a temporary
+  // folder of this process (tests and throw-away headless runs).
+  std::filesystem::path dataDir;
+  std::filesystem::path assetsDir;
+  // Links are only recorded unless this is set (the windowed game sets it).
+  bool openUrlsForReal = false;
   // Null: an in-memory store (tests make their own temporary one when they need files).
   std::unique_ptr<SettingsStore> store;
   std::unique_ptr<Clock> clock;  // null: FixedClock(1/60)
@@ -61,6 +70,8 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   Random& random() { return random_; }
   SettingsStore& store() { return *store_; }
+  // Quit, links, reachability, folders and files. Created on first use.
+  AppServices& app();
   void replaceStore(std::unique_ptr<SettingsStore> store);
 
   // Objects. New objects are active and at the scene root unless a parent is given.
@@ -187,6 +198,10 @@ class Engine {
   Random random_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Clock> clock_;
+  std::unique_ptr<AppServices> app_;
+  std::filesystem::path dataDir_;
+  std::filesystem::path assetsDir_;
+  bool openUrlsForReal_ = false;
   std::vector<std::unique_ptr<EngineService>> services_;
 
   std::vector<GameObject*> objects_;  // slot table; index = ObjectId::index

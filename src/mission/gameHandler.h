@@ -1,0 +1,139 @@
+#pragma once
+// The controller of one mission in the play scene, on the object named "Scripts". It prepares the
+// mission from the game state and the level tables, shows the objective until the player starts,
+// then every frame keeps the labels current, runs the clock and decides the mission. Decided
+// missions hand over to the result screens after a delay (gameHandlerResults.cpp).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/render_data.h"
+#include "platform/ui.h"
+
+namespace hunter {
+
+class PlayScreenController;
+
+class gameHandler : public BehaviourOf<gameHandler> {
+ public:
+  static inline Ref<gameHandler> _instancee;
+  // The objective screen has been dismissed and the mission is running.
+  static inline bool ObjDone = false;
+  // A request to grant extra bullets; nothing in the game raises it yet.
+  static inline bool Added = false;
+
+  int32_t Minutes = 0;
+  int32_t Seconds = 0;
+  Ref<Text> TimeText;
+  Ref<Text> LevelInfo1Text;
+  std::vector<float> Totaltime;
+  bool isComleted = false;
+  float levelCompleteDelayTime = 10;
+  float levelFailDelayTime = 10;
+  ObjectRef LevelFail;
+  ObjectRef LevelComplete;
+  ObjectRef LoadingScreen;
+  ObjectRef PausePanel;
+  Ref<Text> LevelCompletCoinText;
+  Ref<Text> LevelCompletDeerText;
+  Ref<Text> LevelCompletHeadShot;
+  Ref<Text> LevelCompletBodyShot;
+  Ref<Text> LevelCompletTotalGold;
+  ObjectRef DialougePanel;
+  Ref<Text> DialogueText;
+  std::vector<int32_t> GameWinCoins;
+  std::vector<int32_t> Bullets;
+  Ref<Text> Gold;
+  Ref<Text> Gold1;
+  Ref<Text> Gold2;
+  ObjectRef Objective;
+  ObjectRef AfterObj;
+  ObjectRef PlayerCom1;
+  ObjectRef PlayerCom2;
+  ObjectRef PlayerPos;
+  ObjectRef Obj;
+  Ref<Text> TotalBullets;
+  Ref<Text> RemainingBullets;
+  int32_t HeadSHOTREWARD = 50;
+  int32_t bodySHOTREWARD = 20;
+  std::vector<ObjectRef> PlayerWihWeapon;
+  ObjectRef LevelFailedGO;
+  Ref<Text> FailText;
+  ObjectRef LevelManager;
+  Ref<PlayScreenController> PSC;
+  bool bulletsFailed = false;
+  bool animalEscapedFailed = false;
+  bool otherAnimalKilledFailed = false;
+  bool onlyKillByHeadshot = false;
+  bool onlyKillByHeartShot = false;
+  bool onlyKillByBrainShot = false;
+  bool onlyKillByLungShot = false;
+  bool PlayerDied = false;
+  ObjectRef GetMoreBullets;
+  ObjectRef Alerted;
+  Ref<AudioSource> AlertedSound;
+  std::shared_ptr<AudioClip> AlertedClip;
+  ObjectRef hitImage;
+  bool testing = false;
+  int32_t levelNo = 0;
+  int32_t testingWeaponNo = 0;
+  Ref<Slider> SensitivitySlider;
+  ObjectRef TouchControl;
+  ObjectRef WantedMenu;
+  std::vector<std::shared_ptr<Sprite>> WantedImagesMenu;
+  ObjectRef TargetIndicator;
+  Ref<UiImage> WantedImageSprite;
+  int32_t counter = 0;
+
+  gameHandler();
+
+  void onCreate() override;
+  void onEnable() override;
+  void onFirstRun() override;
+  void update() override;
+
+  // Controls bound in scene data.
+  void PlayGame();
+  void PlayGameWanted();
+  void Pause();
+  void Resume();
+  void Replay();
+  void Home();
+  void Next();
+  void ChangeGun();
+  void GetBullets();
+  void showDialougePanel();
+  void HideDialougePanel();
+  void TotalDieerPerLevel();
+  void AddingBullets();
+
+  // The clock.
+  void GameTimer();
+  int GetLeftMinutes() const;
+  int GetLeftSeconds() const;
+
+  // Result screens (gameHandlerResults.cpp).
+  void ShowLevelComplete();
+  void SHowLevelFail();
+
+  // The quota of a mission number by the game's table; -1 outside 0..30 (quota unchanged).
+  static int quotaForLevel(int level);
+
+ private:
+  void resetMissionState();
+  void showEquippedWeapon();
+  void loadThroughLoadingPanel(const std::string& scene);
+  // Tables are indexed by mission number; a number the table has no entry for falls back to
+  // the nearest entry instead of reading past the end.
+  template <class T>
+  T tableEntry(const std::vector<T>& table, int index, const char* tableName) const;
+  float& timeEntry();
+  mutable bool warnedIndex_ = false;
+};
+
+// "{0:D2}:{1:D2}" with two numbers.
+std::string formatClock(int minutes, int seconds);
+
+}  // namespace hunter

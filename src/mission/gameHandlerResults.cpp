@@ -1,0 +1,58 @@
+// The result screens of a decided mission: the success screen pays and unlocks, the failure
+// screen only shows the panel. Both send their level event.
+#include "mission/LevelEvents.h"
+#include "mission/PlayScreenController.h"
+#include "mission/PlayerPositionHandler.h"
+#include "mission/gameHandler.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+void setActive(const ObjectRef& o, bool active) {
+  if (GameObject* g = o.get()) g->setActive(active);
+}
+void setText(const Ref<Text>& label, std::string text) {
+  if (Text* t = label.get()) t->text = std::move(text);
+}
+}  // namespace
+
+void gameHandler::ShowLevelComplete() {
+  GameManager& g = GameManager::Instance();
+  levelEvents::sendMissionEvent("S_");
+  setActive(AfterObj, false);
+  setActive(PlayerCom1, false);
+  setActive(PlayerCom2, false);
+  setActive(PlayerPos, false);
+  setActive(LevelComplete, true);
+  setActive(LevelFail, false);
+  const int levelCoins = tableEntry(GameWinCoins, g.CurrentLevelNumber, "GameWinCoins");
+  setText(LevelCompletCoinText, std::to_string(levelCoins));
+  setText(LevelCompletHeadShot, std::to_string(g.HeadShotsCount) + " * " + std::to_string(HeadSHOTREWARD) + " = " +
+                                    std::to_string(g.HeadShotsCount * HeadSHOTREWARD));
+  setText(LevelCompletBodyShot, std::to_string(g.BodyShotsCount) + " * " + std::to_string(bodySHOTREWARD) + " = " +
+                                    std::to_string(g.BodyShotsCount * bodySHOTREWARD));
+  const int reward = HeadSHOTREWARD * g.HeadShotsCount + bodySHOTREWARD * g.BodyShotsCount + levelCoins;
+  setText(LevelCompletTotalGold, "Total : " + std::to_string(reward));
+  g.SetCoins(reward);
+  setText(Gold, std::to_string(g.GetCoins()));
+  setText(LevelCompletDeerText, " Kills: " + std::to_string(g.DeerDied + g.TotalDeerToKillByHeadShot));
+  if (!PlayerPositionHandler::Wanted) {
+    if (g.CurrentLevelNumber >= g.GetLevelUnlock()) g.SetLevelUnlock();
+  } else {
+    if (g.CurrentWantedLevelNumber >= g.GetWantedLevelUnlock()) g.SetWantedLevelUnlock();
+  }
+}
+
+void gameHandler::SHowLevelFail() {
+  levelEvents::sendMissionEvent("F_");
+  if (PlayScreenController* psc = PSC.get())
+    if (Slider* zoom = psc->ZoomSlider.get()) zoom->setValue(0);
+  setActive(AfterObj, false);
+  setActive(PlayerCom1, false);
+  setActive(PlayerCom2, false);
+  setActive(PlayerPos, false);
+  setActive(LevelFail, true);
+  setActive(LevelComplete, false);
+}
+
+}  // namespace hunter

@@ -1,0 +1,251 @@
+#pragma once
+// What the renderer draws, as plain switchable data: textures and sprites, materials, renderer
+// components, scene-wide render settings (fog, ambient light, screen size), the quality presets,
+// and the presentation components the game switches on cameras and animals (colour filter,
+// outline, off-screen indicator, radar marker). Nothing here touches the GPU; a renderer backend
+// reads this model every frame, and headless runs use it without any window.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/image.h"
+#include "platform/maths.h"
+#include "platform/object.h"
+#include "platform/terrain.h"
+
+namespace hunter {
+
+// RGBA, each channel 0..1.
+using Color = Vec4;
+namespace colors {
+inline constexpr Color white{1, 1, 1, 1};
+inline constexpr Color black{0, 0, 0, 1};
+inline constexpr Color red{1, 0, 0, 1};
+inline constexpr Color clear{0, 0, 0, 0};
+}  // namespace colors
+
+// An axis-aligned box.
+struct Bounds {
+  Vec3 center{0};
+  Vec3 extents{0};  // half the size on each axis
+
+  Vec3 min() const { return center - extents; }
+  Vec3 max() const { return center + extents; }
+  Vec3 size() const { return extents * 2.0f; }
+  bool contains(const Vec3& p) const;
+  static Bounds fromMinMax(const Vec3& min, const Vec3& max);
+};
+
+// An image the renderer can sample. Pixels are kept on the CPU side; `revision()` changes
+// whenever they do, so a renderer knows when to upload again.
+class Texture {
+ public:
+  // Pictures larger than this on either side are refused before their pixels are decoded.
+  static constexpr int kMaxDimension = 4096;
+
+  struct LoadResult {
+    std::shared_ptr<Texture> texture;  // null on failure
+    std::string error;                 // the decoder's message on failure
+  };
+
+  // A blank (opaque white) texture; sizes are clamped to 1..kMaxDimension.
+  Texture(int width, int height);
+  explicit Texture(Image image);
+
+  // Decodes PNG or JPEG bytes. Damaged or oversized data gives an error and no texture.
+  static LoadResult fromBytes(std::span<const uint8_t> bytes);
+  // Replaces the pixels with decoded bytes; the texture takes the picture's size. On failure the
+  // texture keeps its current pixels and the decoder's message is returned.
+  std::string loadImage(std::span<const uint8_t> bytes);
+
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  const Image& image() const { return image_; }
+  uint64_t revision() const { return revision_; }
+
+  std::string name;
+
+ private:
+  Image image_;
+  uint64_t revision_ = 1;
+};
+
+// A rectangle of a texture (pixels, origin at the bottom-left like screen points), with a pivot
+// and a pixels-per-unit scale for world-space use.
+struct SpriteRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Sprite {
+ public:
+  // Null (with an error saying why) when the texture is missing or the rect leaves the texture.
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, SpriteRect rect, Vec2 pivot = {0.5f, 0.5f},
+                                        float pixelsPerUnit = 100.0f);
+  // The whole texture.
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture);
+
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
+  const SpriteRect& rect() const { return rect_; }
+  Vec2 pivot() const { return pivot_; }
+  float pixelsPerUnit() const { return pixelsPerUnit_; }
+
+  std::string name;
+
+ private:
+  Sprite() = default;
+  std::shared_ptr<Texture> texture_;
+  SpriteRect rect_;
+  Vec2 pivot_{0.5f};
+  float pixelsPerUnit_ = 100;
+};
+
+// Surface settings: a shader by name, a main colour and texture, and named extra properties
+// ("_TintColor", "_Glossiness" ...). Materials are shared by pointer between renderers.
+class Material {
+ public:
+  explicit Material(std::string shaderName = "Standard") : shaderName(std::move(shaderName)) {}
+
+  std::string name;
+  std::string shaderName;
+  Color color = colors::white;
+  std::shared_ptr<Texture> mainTexture;
+
+  void setColor(std::string_view property, const Color& c);
+  // The named colour, or `fallback` when the material has none of that name.
+  Color getColor(std::string_view property, const Color& fallback = colors::white) const;
+  void setFloat(std::string_view property, float value);
+  float getFloat(std::string_view property, float fallback = 0) const;
+  bool hasProperty(std::string_view property) const;
+
+  const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
+  const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
+
+ private:
+  std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, float, std::less<>> floats_;
+};
+
+// Something visible in the world. `meshKind` tells the renderer what to draw ("box", "sphere",
+// "capsule", "cylinder", "plane", "terrain", "animal:deer" ...), scaled to `localBounds`.
+class Renderer : public Clonable<Renderer> {
+ public:
+  Renderer() = default;
+  explicit Renderer(std::string meshKind, std::shared_ptr<Material> material = nullptr);
+  // A copy shares the material it was given, never the original's own instance.
+  Renderer(const Renderer& other);
+
+  std::string meshKind = "box";
+  // The shape's box in the object's local space (a unit cube by default).
+  Bounds localBounds{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  // Multiplied with the material colour; lets animals and props vary without own materials.
+  Color tint = colors::white;
+  bool castShadows = true;
+  // For meshKind "terrain": the height grid to draw.
+  std::shared_ptr<const TerrainData> terrain;
+
+  // The material as assigned, shared with every renderer that was given it.
+  const std::shared_ptr<Material>& sharedMaterial() const { return sharedMaterial_; }
+  void setSharedMaterial(std::shared_ptr<Material> material);
+  // This renderer's own material: the first call copies the shared one (so changes here touch
+  // no other renderer) and later calls return the same copy.
+  Material& material();
+  bool hasOwnMaterial() const { return ownsMaterial_; }
+
+  // World-space box around the local box under the object's current transform.
+  Bounds bounds() const;
+
+ private:
+  std::shared_ptr<Material> sharedMaterial_;
+  bool ownsMaterial_ = false;
+};
+
+// Scene-wide render state the game switches: fog (off during the thermal view), ambient light,
+// and the screen size in pixels that cameras and canvases lay themselves out against.
+class RenderSettings : public EngineService {
+ public:
+  explicit RenderSettings(Engine&) {}
+
+  bool fog = true;
+  Color fogColor{0.62f, 0.70f, 0.76f, 1.0f};
+  // Exponential-squared fog density per metre.
+  float fogDensity = 0.006f;
+  Color ambientLight{0.45f, 0.47f, 0.52f, 1.0f};
+  Color skyColor{0.52f, 0.68f, 0.88f, 1.0f};
+
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  Vec2 screenSize() const { return {static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)}; }
+  // Sizes below one pixel are refused with an error (a minimised window reports 0 x 0).
+  void setScreenSize(int width, int height);
+
+ private:
+  int screenWidth_ = 1280;
+  int screenHeight_ = 720;
+};
+
+struct QualityPreset {
+  std::string name;
+  bool shadows = true;
+  int antiAliasingSamples = 0;
+  float drawDistance = 600;      // metres
+  float vegetationDensity = 1;   // 0..1 share of grass and small props drawn
+  int textureScaleDivisor = 1;   // 1 = full resolution, 2 = half ...
+};
+
+// The graphics quality presets, by index: 0 "Low", 1 "Medium", 2 "High". Starts at "High".
+class QualitySettings : public EngineService {
+ public:
+  explicit QualitySettings(Engine&);
+
+  int qualityLevel() const { return level_; }
+  // An index outside the list is clamped to it, with a warning (one line per distinct bad index
+  // in a row, so a caller that applies the level every frame does not flood the log).
+  void setQualityLevel(int index);
+  int presetCount() const { return static_cast<int>(presets_.size()); }
+  const std::vector<QualityPreset>& presets() const { return presets_; }
+  const QualityPreset& current() const { return presets_[static_cast<size_t>(level_)]; }
+  // Listed names, as the settings menus show them.
+  std::vector<std::string> names() const;
+
+ private:
+  std::vector<QualityPreset> presets_;
+  int level_ = 2;
+  int lastWarnedIndex_ = -1;
+  bool warned_ = false;
+};
+
+// A full-screen colour effect on the camera of its object (the thermal view's tint).
+class ColorFilter : public Clonable<ColorFilter> {
+ public:
+  Color color{1.0f, 0.35f, 0.1f, 1.0f};
+  // 0 leaves the picture as it is, 1 replaces it by the filter's mapping.
+  float intensity = 1;
+};
+
+// An outline drawn around every renderer of its object and children while enabled.
+class Outline : public Clonable<Outline> {
+ public:
+  Color color{1.0f, 0.15f, 0.1f, 1.0f};
+  float width = 2;  // pixels
+};
+
+// An arrow at the screen edge pointing at its object while the object is off screen.
+class OffscreenIndicator : public Clonable<OffscreenIndicator> {
+ public:
+  Color color{1.0f, 0.85f, 0.2f, 1.0f};
+  std::string iconName = "arrow";
+};
+
+// A marker on the radar minimap at its object's position.
+class RadarMarker : public Clonable<RadarMarker> {
+ public:
+  Color color{1.0f, 0.2f, 0.2f, 1.0f};
+  std::string iconName = "dot";
+};
+
+}  // namespace hunter

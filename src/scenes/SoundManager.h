@@ -1,0 +1,50 @@
+#pragma once
+// The one place that plays the game's short sounds: every other behaviour asks the shared
+// manager for a named one-shot. A one-shot on a missing or disabled source is silent.
+#include <memory>
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/ui.h"
+
+namespace hunter {
+
+class SoundManager : public BehaviourOf<SoundManager> {
+ public:
+  static inline Ref<SoundManager> _instance;
+
+  Ref<AudioSource> audioSource;
+  std::shared_ptr<AudioClip> PressButtonClip, ShootSound, DeerrDeathSound, HeadShot, BodyShot, AttackSound,
+      playerdieSound;
+  Ref<AudioSource> DinoAttack, PlayerDiee, ReloadSource;
+  std::shared_ptr<AudioClip> ReloadSound, GirlDie, DetectSound;
+
+  // The shared manager: the one kept, else the first found in the scene, else a new hidden one.
+  static SoundManager& instance();
+
+  void onCreate() override;
+
+  void PlayButtonSound();
+  void Shoot();
+  void DeerDeathSound();
+  void EnemyDetectSound();
+  void GirlDieSound();
+  void HeadShotSound();
+  void BodyShotSound();
+  void ReloadGun();
+  void DinoAttck();
+  void PlayerDie();
+};
+
+// Gives the button on its object the press sound, each time it is activated.
+class PlayButtonPressSound : public BehaviourOf<PlayButtonPressSound> {
+ public:
+  void onEnable() override;
+  void PlayButtonSound();
+
+ private:
+  // The listener is added once per button: re-activating a panel must not stack press sounds.
+  bool registered_ = false;
+};
+
+}  // namespace hunter
