@@ -48,16 +48,25 @@ void BM_NavMeshBuild(benchmark::State& state) {
   Engine engine;
   NavBuildSettings settings;
   settings.partition = static_cast<NavPartition>(state.range(0));
+  settings.buildThreads = static_cast<int>(state.range(1));
   auto& world = engine.service<NavigationWorld>();
   for (auto _ : state)
     if (!world.build(valley(), scatter(), settings)) state.SkipWithError("build failed");
   state.counters["polygons"] = world.buildInfo().polygons;
   state.counters["vertices"] = world.buildInfo().vertices;
-  state.SetLabel(settings.partition == NavPartition::Watershed  ? "watershed"
-                 : settings.partition == NavPartition::Monotone ? "monotone"
-                                                                 : "layers");
+  state.SetLabel(std::string(settings.partition == NavPartition::Watershed  ? "watershed"
+                             : settings.partition == NavPartition::Monotone ? "monotone"
+                                                                             : "layers") +
+                 (settings.buildThreads == 1 ? ", one thread" : ", all cores"));
 }
-BENCHMARK(BM_NavMeshBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: partition (0 watershed, 1 monotone, 2 layers), build threads (0: all cores).
+BENCHMARK(BM_NavMeshBuild)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_NavMeshBuildFromCache(benchmark::State& state) {
   Engine engine;
@@ -91,7 +100,7 @@ struct Wanderer : BehaviourOf<Wanderer> {
   NavMeshAgent* agent = nullptr;
   void onFirstRun() override { agent = getComponent<NavMeshAgent>(); }
   void update() override {
-    if (agent->pathPending() || agent->remainingDistance() > 0.5f) return;
+    if (agent->pathPending() || (agent->hasPath() && agent->remainingDistance() > 0.5f)) return;
     float x = engine().random().range(8.0f, 248.0f), z = engine().random().range(8.0f, 248.0f);
     agent->setDestination(Vec3(x, 0, z));
   }
@@ -110,7 +119,10 @@ void BM_HundredAgentsFrame(benchmark::State& state) {
   }
   engine.runFrames(3);  // first runs and first plans out of the way
   for (auto _ : state) engine.step();
+  int walking = 0;
+  for (NavMeshAgent* a : engine.findObjectsOfType<NavMeshAgent>()) walking += glm::length(a->velocity()) > 0.1f;
   state.counters["agents"] = world.agentCount();
+  state.counters["walking"] = walking;
 }
 BENCHMARK(BM_HundredAgentsFrame)->Unit(benchmark::kMicrosecond);
 

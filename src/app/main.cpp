@@ -7,6 +7,7 @@
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "services/CustomAnalytics.h"
 
 using namespace hunter;
 
@@ -36,6 +37,19 @@ int runStore(const AppOptions& o) {
   return 2;
 }
 
+int runEvents(const AppOptions& o) {
+  std::string error;
+  auto rows = CustomAnalytics::readAll(dataDirOf(o), 200, &error);
+  if (!error.empty()) {
+    std::printf("level events: %s\n", error.c_str());
+    return 0;
+  }
+  std::printf("level events (newest last, at most 200):\n");
+  if (rows.empty()) std::printf("  (none yet)\n");
+  for (auto& r : rows) std::printf("  %s  %-40s\n", r.at.c_str(), r.event.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,9 +63,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.command == "store") return runStore(o);
+  if (o.command == "events") return runEvents(o);
   if (o.command == "demo" || o.command.empty()) {
     EngineConfig cfg;
     cfg.store = SettingsStore::open(dataDirOf(o));
+    cfg.dataDir = dataDirOf(o);
+    CustomAnalytics::configure(dataDirOf(o));
     Engine engine(std::move(cfg));
     if (o.command.empty() && !o.headless)
       std::printf("hunter: the windowed game is not built yet; running the headless demo\n");

@@ -27,6 +27,7 @@ const char* usageText() {
          "  demo                run the engine demo scene and print what happened\n"
          "  store show          print the saved progress and settings\n"
          "  store reset         erase the saved progress and settings\n"
+         "  events              list the recorded level events\n"
          "\n"
          "options:\n"
          "  --headless          no window: fixed time step, no sound device\n"

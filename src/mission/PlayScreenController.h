@@ -1,10 +1,18 @@
 #pragma once
-// The play screen: fire gate, scope, view switching. The result screen already leaves the scope
-// through its zoom slider.
+// The heads-up controls of the play scene: the fire button and its budget gate, the scope (a
+// second camera with a narrower field of view, tuned by the zoom slider), the switch between the
+// normal view, the scope and the bullet camera, pause, and the opening sequence.
+#include <memory>
+#include <vector>
+
 #include "platform/behaviour.h"
+#include "platform/camera.h"
+#include "platform/render_data.h"
 #include "platform/ui.h"
 
 namespace hunter {
+
+class PlayerShooting;
 
 class PlayScreenController : public BehaviourOf<PlayScreenController> {
  public:
@@ -13,8 +21,60 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   // A shot asks the scope to zoom out; lowered by the rifle's reload sequence.
   static inline bool OFFZoom = false;
 
+  ObjectRef ZoomImage;
+  ObjectRef BulletBaseContainer;
+  bool IsGameStarted = false;
   // The zoom control; its value sets the scope's field of view, 0 leaves the scope.
   Ref<Slider> ZoomSlider;
+  Ref<Camera> MainCam;
+  Ref<Camera> ZoomCam;
+  float targetZoom = 60;
+  Ref<PlayerShooting> PlyrShooting;
+  ObjectRef Player;
+  Ref<Camera> BulletCam;
+  bool BulletCamActive = false;
+  bool DelayFade = false;
+  ObjectRef PlayerPos;
+  bool GameSTARTEDd = false;
+  ObjectRef Aim;
+  ObjectRef OutOfBullets;
+  ObjectRef MainCameraa;
+  std::vector<std::shared_ptr<Sprite>> ZoomImages;
+  ObjectRef Fire1;
+  ObjectRef Fire2;
+  ObjectRef ZoomSlider1;
+
+  PlayScreenController();
+  void onCreate() override;
+  void onFirstRun() override;
+  void update() override;
+
+  void AttemptShoot();
+  void ZoomOn();
+  void zoomOff();
+  void UpdateZoom();
+  void ReloadStarted();
+  void ReloadFinished();
+  void BulletCamActivated();
+  void BulletCamDeactivated();
+  void PauseMenu();
+  void Resume();
+  void StartGame();
+  void Skip();
+  void SucceedMission();
+  void GoToWeaponsScreen();
+  void GoToMissionsScreen();
+  void RestartMissions();
+  void SetTimeScaleToZero();
+
+  Sequence OutOfBulletsWarning();
+  Sequence Customeffect();
+  Sequence SuccessSequence();
+
+ private:
+  float sliderValue() const;
+  void setShootingControlsActive(bool active);
+  void movePlayerToStart();
 };
 
 }  // namespace hunter

@@ -55,6 +55,8 @@ gameHandler::gameHandler() {
   HUNTER_OPERATION(gameHandler, HideDialougePanel);
   HUNTER_OPERATION(gameHandler, ShowLevelComplete);
   HUNTER_OPERATION(gameHandler, SHowLevelFail);
+  HUNTER_OPERATION(gameHandler, Infrared);
+  HUNTER_SEQUENCE(gameHandler, wait_satandard);
 }
 
 int gameHandler::quotaForLevel(int level) {
@@ -180,7 +182,8 @@ void gameHandler::update() {
   }
   // 4. The quota is re-derived every frame.
   TotalDieerPerLevel();
-  // 5. The thermal-vision countdown joins here with the thermal view.
+  // 5. The thermal-vision countdown.
+  thermalCountdown();
   // 6. Failure text: the last raised cause in this order wins.
   if (bulletsFailed) setText(FailText, "Out Off Bullets !");
   if (animalEscapedFailed) setText(FailText, "Target Escaped !");

@@ -86,6 +86,12 @@ class gameHandler : public BehaviourOf<gameHandler> {
   ObjectRef TargetIndicator;
   Ref<UiImage> WantedImageSprite;
   int32_t counter = 0;
+  // Thermal vision.
+  Ref<Button> infra_btn;
+  bool isInfrared = false;
+  Ref<UiImage> infraimg;
+  float TempinfraTime = 5;
+  float infraTime = 5;
 
   gameHandler();
 
@@ -113,6 +119,12 @@ class gameHandler : public BehaviourOf<gameHandler> {
   void GameTimer();
   int GetLeftMinutes() const;
   int GetLeftSeconds() const;
+
+  // Thermal vision (gameHandlerThermal.cpp).
+  void Infra_Active(Button& button);
+  void Infrared();
+  Sequence wait_satandard();
+  void thermalCountdown();
 
   // Result screens (gameHandlerResults.cpp).
   void ShowLevelComplete();

@@ -205,7 +205,7 @@ void AudioSource::onEnabledChanged() { activityChanged(); }
 void AudioSource::onActiveInHierarchyChanged() { activityChanged(); }
 
 void AudioSource::onDetached() {
-  stop();
+  if (auto* audio = registered_ ? engine().findService<AudioSystem>() : nullptr) audio->forget(*this);
   registered_ = false;
 }
 
@@ -248,7 +248,7 @@ void AudioSystem::start(AudioSource& source, std::shared_ptr<AudioClip> clip, fl
   volumeScale = std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f;
   const float baseVolume = sanitizeVolume(source.volume) * volumeScale;
   Voice v{nextVoiceId_++,
-          Ref<AudioSource>(&source),
+          &source,
           std::move(clip),
           volumeScale,
           oneShot,
@@ -256,32 +256,44 @@ void AudioSystem::start(AudioSource& source, std::shared_ptr<AudioClip> clip, fl
           source.mute ? 0.0f : baseVolume,
           sanitizePitch(source.pitch),
           !oneShot && source.loop};
-  AudioPlayRecord record{v.clip->name(), source.gameObject().name(), baseVolume, volumeScale,  v.sentPitch,
-                         listenerVolume_, source.mute,               v.sentLoop, oneShot,      engine_.time().frameCount()};
+  AudioPlayRecord record;
+  record.clip = v.clip->name();
+  record.source = source.gameObject().name();
+  record.volume = baseVolume;
+  record.volumeScale = volumeScale;
+  record.pitch = v.sentPitch;
+  record.listenerVolume = listenerVolume_;
+  record.muted = source.mute;
+  record.loop = v.sentLoop;
+  record.oneShot = oneShot;
+  record.frame = engine_.time().frameCount();
   backend_->startVoice({v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, 0.0}, &record);
   voices_.push_back(std::move(v));
 }
 
 void AudioSystem::stopSource(const AudioSource& source, bool oneShotsToo) {
-  const Ref<AudioSource> which(&source);
   std::erase_if(voices_, [&](const Voice& v) {
-    if (!(v.source == which) || (v.oneShot && !oneShotsToo)) return false;
+    if (v.source != &source || (v.oneShot && !oneShotsToo)) return false;
     backend_->stopVoice(v.id);
     return true;
   });
 }
 
 bool AudioSystem::sourcePlaying(const AudioSource& source) const {
-  const Ref<AudioSource> which(&source);
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == which; });
+  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source == &source; });
+}
+
+void AudioSystem::forget(const AudioSource& source) {
+  stopSource(source, true);
+  std::erase(awaiting_, &source);
 }
 
 void AudioSystem::frameStart() {
   // Voices move on by the real time that passed, so a sound ends when the player hears it end.
   const double dt = engine_.time().realDeltaTime();
   std::erase_if(voices_, [&](Voice& v) {
-    AudioSource* src = v.source.get();
-    if (!src || !src->isActiveAndEnabled()) {
+    AudioSource* src = v.source;
+    if (!src->isActiveAndEnabled()) {
       backend_->stopVoice(v.id);
       return true;
     }
@@ -305,11 +317,11 @@ void AudioSystem::frameStart() {
     return true;
   });
 
-  std::vector<Ref<AudioSource>> waiting;
+  // play() cannot attach or detach sources, so the list holds still while it is walked.
+  std::vector<AudioSource*> waiting;
   waiting.swap(awaiting_);
-  for (const Ref<AudioSource>& r : waiting)
-    if (AudioSource* src = r.get())
-      if (src->playOnAwake && src->clip && src->isActiveAndEnabled() && !src->isPlaying()) src->play();
+  for (AudioSource* src : waiting)
+    if (src->playOnAwake && src->clip && src->isActiveAndEnabled() && !src->isPlaying()) src->play();
 }
 
 }  // namespace hunter

@@ -18,7 +18,6 @@
 
 #include "platform/engine.h"
 #include "platform/object.h"
-#include "platform/ref.h"
 
 namespace hunter {
 
@@ -219,9 +218,11 @@ class AudioSystem : public EngineService {
 
  private:
   friend class AudioSource;
+  // Sources are held by address: a source leaves these lists when it is detached (forget), so
+  // no entry outlives its source. (Refs would be rewritten while an instantiate copies handles.)
   struct Voice {
     uint64_t id;
-    Ref<AudioSource> source;
+    AudioSource* source;
     std::shared_ptr<const AudioClip> clip;
     float volumeScale;
     bool oneShot;
@@ -233,6 +234,7 @@ class AudioSystem : public EngineService {
   void start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool oneShot);
   void stopSource(const AudioSource& source, bool oneShotsToo);
   bool sourcePlaying(const AudioSource& source) const;
+  void forget(const AudioSource& source);
   void frameStart();
 
   Engine& engine_;
@@ -240,7 +242,7 @@ class AudioSystem : public EngineService {
   float listenerVolume_ = 1;
   std::vector<Voice> voices_;
   // Sources attached since the last frame start, waiting for their play-on-awake.
-  std::vector<Ref<AudioSource>> awaiting_;
+  std::vector<AudioSource*> awaiting_;
   uint64_t nextVoiceId_ = 1;
   int hook_ = 0;
 };

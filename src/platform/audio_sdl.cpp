@@ -153,19 +153,21 @@ void SdlAudioBackend::mix(std::span<float> out) {
     if (n == 0) return true;
     const double step = static_cast<double>(v.clip->sampleRate()) / impl_->outputRate * v.pitch;
     const float gain = v.volume * listener;
+    const double end = static_cast<double>(n);
+    // A looping voice keeps its place inside the clip, so one switched to not looping finishes
+    // the round it is in.
+    if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
     for (float& o : out) {
-      if (v.position >= static_cast<double>(n)) {
-        if (!v.loop) return true;
-        v.position = std::fmod(v.position, static_cast<double>(n));
-      }
+      if (v.position >= end) return true;
       // Linear interpolation between neighbouring samples keeps pitched sounds from buzzing.
       const size_t i = static_cast<size_t>(v.position);
       const float frac = static_cast<float>(v.position - static_cast<double>(i));
       const size_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
       o += (s[i] + (s[j] - s[i]) * frac) * gain;
       v.position += step;
+      if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
     }
-    return !v.loop && v.position >= static_cast<double>(n);
+    return v.position >= end;
   });
   for (float& o : out) o = std::clamp(o, -1.0f, 1.0f);
 }

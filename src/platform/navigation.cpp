@@ -11,9 +11,12 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/log.h"
 #include "platform/navmesh_build.h"
@@ -51,15 +54,24 @@ std::string describe(const Vec3& p) {
   return buf;
 }
 
-std::unique_ptr<dtNavMesh, MeshDeleter> makeMesh(const std::vector<unsigned char>& tile) {
+std::unique_ptr<dtNavMesh, MeshDeleter> makeMesh(const navbuild::MeshData& data) {
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
-  if (!mesh || tile.empty()) return nullptr;
-  auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
-  if (!data) return nullptr;
-  std::memcpy(data, tile.data(), tile.size());
-  if (dtStatusFailed(mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
-    dtFree(data);  // a refused tile is not owned by the mesh
-    return nullptr;
+  if (!mesh) return nullptr;
+  dtNavMeshParams params{};
+  std::memcpy(params.orig, data.origin, sizeof params.orig);
+  params.tileWidth = data.tileSize;
+  params.tileHeight = data.tileSize;
+  params.maxTiles = data.maxTiles;
+  params.maxPolys = data.maxPolysPerTile;
+  if (dtStatusFailed(mesh->init(&params))) return nullptr;
+  for (const navbuild::MeshData::Tile& tile : data.tiles) {
+    auto* bytes = static_cast<unsigned char*>(dtAlloc(tile.data.size(), DT_ALLOC_PERM));
+    if (!bytes) return nullptr;
+    std::memcpy(bytes, tile.data.data(), tile.data.size());
+    if (dtStatusFailed(mesh->addTile(bytes, static_cast<int>(tile.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(bytes);  // a refused tile is not owned by the mesh
+      return nullptr;
+    }
   }
   return mesh;
 }
@@ -118,6 +130,8 @@ struct World {
   NavBuildSettings settings;
   NavBuildInfo info;
   uint64_t generation = 0;
+  TerrainData terrain;
+  float groundTolerance = 0;
   std::vector<Agent> agents;
   std::vector<int> freeSlots;
   int liveAgents = 0;
@@ -150,11 +164,24 @@ struct World {
       }
     return false;
   }
+  // Recast puts the surface at the top of the highest voxel in each cell, so on slopes the mesh
+  // floats a few decimetres above the ground. Where the mesh lies on the terrain, heights are
+  // taken from the terrain itself; elsewhere (a walkable obstacle top) from the mesh.
+  float ground(const Vec3& onMesh) const {
+    if (!terrain.valid() || !terrain.contains(onMesh.x, onMesh.z)) return onMesh.y;
+    float h = terrain.heightAt(onMesh.x, onMesh.z);
+    return std::abs(onMesh.y - h) <= groundTolerance ? h : onMesh.y;
+  }
+  Vec3 grounded(Vec3 onMesh) const {
+    onMesh.y = ground(onMesh);
+    return onMesh;
+  }
   float surfaceHeight(dtPolyRef ref, const Vec3& p, float fallback) const {
     float h;
-    if (dtStatusSucceed(query->getPolyHeight(ref, &p.x, &h))) return h;
+    if (dtStatusSucceed(query->getPolyHeight(ref, &p.x, &h))) return ground(Vec3(p.x, h, p.z));
     float closest[3];
-    if (dtStatusSucceed(query->closestPointOnPoly(ref, &p.x, closest, nullptr))) return closest[1];
+    if (dtStatusSucceed(query->closestPointOnPoly(ref, &p.x, closest, nullptr)))
+      return ground(Vec3(p.x, closest[1], p.z));
     return fallback;
   }
 
@@ -211,7 +238,6 @@ bool NavigationWorld::build(const TerrainData& terrain, std::span<const NavObsta
     return false;
   }
 
-  std::optional<std::vector<unsigned char>> tile;
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
   std::filesystem::path file;
   uint64_t key = 0;
@@ -219,25 +245,25 @@ bool NavigationWorld::build(const TerrainData& terrain, std::span<const NavObsta
   if (!cacheFolder.empty()) {
     key = navbuild::inputKey(terrain, obstacles, settings);
     file = navbuild::cacheFile(cacheFolder, key);
-    tile = navbuild::loadCached(file, key);
-    if (tile) {
-      mesh = makeMesh(*tile);
+    if (auto bytes = navbuild::loadCached(file, key)) {
+      auto data = navbuild::MeshData::deserialize(*bytes);
+      if (data) mesh = makeMesh(*data);
       if (mesh)
         fromCache = true;
       else
-        logWarning("Navigation cache file " + file.string() + " was refused by Detour; rebuilding the nav mesh");
+        logWarning("Navigation cache file " + file.string() + " does not hold a usable nav mesh; rebuilding it");
     }
   }
   if (!mesh) {
     std::string error;
-    tile = navbuild::buildTileData(terrain, obstacles, settings, error);
-    if (tile) mesh = makeMesh(*tile);
+    auto data = navbuild::buildMesh(terrain, obstacles, settings, error);
+    if (data) mesh = makeMesh(*data);
     if (!mesh) {
-      logError("NavigationWorld::build: " + (error.empty() ? std::string("Detour refused the built tile") : error) +
+      logError("NavigationWorld::build: " + (error.empty() ? std::string("Detour refused the built tiles") : error) +
                "; the previous nav mesh stays");
       return false;
     }
-    if (!cacheFolder.empty()) navbuild::storeCached(file, key, *tile);
+    if (!cacheFolder.empty()) navbuild::storeCached(file, key, data->serialize());
   }
 
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
@@ -249,13 +275,21 @@ bool NavigationWorld::build(const TerrainData& terrain, std::span<const NavObsta
   impl_->query = std::move(query);
   impl_->mesh = std::move(mesh);
   impl_->settings = settings;
+  impl_->terrain = terrain;
+  // The voxel top can sit a cell height plus the rise across half a cell diagonal above the
+  // ground, and the surface detail may stray by its own error either way.
+  impl_->groundTolerance = settings.cellHeight +
+                           0.71f * settings.cellSize * std::tan(glm::radians(settings.maxSlopeDegrees)) +
+                           settings.detailSampleMaxError + 0.05f;
   ++impl_->generation;
   NavBuildInfo info;
   info.loadedFromCache = fromCache;
-  if (const dtMeshTile* t = static_cast<const dtNavMesh*>(impl_->mesh.get())->getTile(0); t && t->header) {
-    info.polygons = t->header->polyCount;
-    info.vertices = t->header->vertCount;
-  }
+  const dtNavMesh& built = *impl_->mesh;
+  for (int i = 0; i < built.getMaxTiles(); ++i)
+    if (const dtMeshTile* t = built.getTile(i); t && t->header) {
+      info.polygons += t->header->polyCount;
+      info.vertices += t->header->vertCount;
+    }
   info.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   impl_->info = info;
@@ -288,7 +322,7 @@ bool NavigationWorld::calculatePath(const Vec3& from, const Vec3& to, NavPath& p
   int count = impl_->plan(startRef, start, endRef, end, reached, truncated);
   for (int i = 0; i < count; ++i) {
     const float* c = &impl_->straight[static_cast<size_t>(i) * 3];
-    path.corners.emplace_back(c[0], c[1], c[2]);
+    path.corners.push_back(impl_->grounded(Vec3(c[0], c[1], c[2])));
   }
   path.complete = count > 0 && reached && !truncated &&
                   glm::distance(xz(path.corners.back()), xz(to)) <= NavigationWorld::kQueryReachHorizontal;
@@ -304,6 +338,7 @@ bool NavigationWorld::samplePosition(const Vec3& near, float maxDistance, Vec3& 
   dtPolyRef ref;
   Vec3 found;
   if (!impl_->nearest(near, Vec3(maxDistance), ref, found)) return false;
+  found = impl_->grounded(found);
   if (glm::distance(found, near) > maxDistance) return false;
   onMesh = found;
   return true;
@@ -356,7 +391,7 @@ bool placeAgent(const World& w, Agent& a, NavMeshAgent& c) {
     a.placementReported = true;
     return false;
   }
-  a.position = onMesh;
+  a.position = w.grounded(onMesh);
   a.velocity = Vec3(0);
   a.placed = true;
   a.placementReported = false;
@@ -373,6 +408,7 @@ void planAgent(const World& w, Agent& a) {
       a.hasDestination = false;
       return;
     }
+    a.target = w.grounded(a.target);
     a.targetGeneration = w.generation;
   }
   bool reached = false, truncated = false;
@@ -380,7 +416,7 @@ void planAgent(const World& w, Agent& a) {
   if (count == 0) return;
   a.corners.resize(static_cast<size_t>(count));
   for (size_t i = 0; i < a.corners.size(); ++i)
-    a.corners[i] = Vec3(w.straight[i * 3], w.straight[i * 3 + 1], w.straight[i * 3 + 2]);
+    a.corners[i] = w.grounded(Vec3(w.straight[i * 3], w.straight[i * 3 + 1], w.straight[i * 3 + 2]));
   a.tail.assign(a.corners.size(), 0.0f);
   for (size_t i = a.corners.size() - 1; i-- > 0;) a.tail[i] = a.tail[i + 1] + glm::distance(a.corners[i], a.corners[i + 1]);
   a.next = a.corners.size() > 1 ? 1 : 0;
@@ -584,7 +620,7 @@ bool NavMeshAgent::setDestination(const Vec3& target) {
   }
   s->hasDestination = true;
   s->requested = target;
-  s->target = onMesh;
+  s->target = w.impl_->grounded(onMesh);
   s->targetPoly = ref;
   s->targetOffMesh = offMesh;
   s->targetGeneration = w.impl_->generation;
@@ -639,13 +675,13 @@ bool NavMeshAgent::warp(const Vec3& position) {
     return false;
   }
   s->poly = ref;
-  s->position = onMesh;
+  s->position = w.impl_->grounded(onMesh);
   s->velocity = Vec3(0);
   s->placed = true;
   s->placementReported = false;
   s->clearPath();
   s->pending = s->hasDestination;
-  transform().setPosition(onMesh + Vec3(0, baseOffset, 0));
+  transform().setPosition(s->position + Vec3(0, baseOffset, 0));
   return true;
 }
 

@@ -11,6 +11,8 @@
 // mesh point within kQueryReachHorizontal metres sideways and kQueryReachVertical metres up or
 // down. Agent placement and destinations also accept points straight above or below the mesh
 // at any height, because scene data gives some of them at y = 0 instead of on the ground.
+// Heights handed back (path corners, samples, agent positions) are the terrain's own wherever the
+// mesh lies on the terrain, since the voxelised mesh floats a little above slopes.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -45,12 +47,17 @@ struct NavBuildSettings {
   float cellSize = 0.5f;     // horizontal voxel size
   float cellHeight = 0.2f;   // vertical voxel size
   float maxEdgeLength = 12.0f;           // metres; long border edges are split
-  float maxSimplificationError = 1.3f;   // cells; how far border outlines may stray from the voxels
+  float maxSimplificationError = 1.0f;   // cells; how far border outlines may stray from the voxels
   float minRegionArea = 8.0f;            // square metres; smaller islands are dropped
   float mergeRegionArea = 100.0f;        // square metres; smaller regions merge into neighbours
   float detailSampleDistance = 3.0f;     // metres between height samples on the surface mesh
   float detailSampleMaxError = 0.25f;    // metres the surface mesh may stray from the voxels
   NavPartition partition = NavPartition::Watershed;
+  // The mesh is built in square tiles of this many metres. Tiles bound the size of polygons,
+  // which keeps the surface detail (and so the agents' height) close to the ground, and they
+  // are built in parallel.
+  float tileSize = 32.0f;
+  int buildThreads = 0;  // 0: one per core, at most 8; does not change the result
 };
 
 // What the last successful build produced.

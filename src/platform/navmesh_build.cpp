@@ -1,6 +1,6 @@
-// Recast side of the navigation facility: terrain and obstacle boxes are voxelised, filtered,
-// eroded by the agent radius, split into regions and traced into a polygon mesh with a height
-// detail mesh, then packed as one Detour tile. Also the on-disk cache of that tile.
+// Recast side of the navigation facility: per tile, terrain and obstacle boxes are voxelised,
+// filtered, eroded by the agent radius, split into regions and traced into a polygon mesh with a
+// height detail mesh, then packed as a Detour tile. Also the on-disk cache of those tiles.
 #include "platform/navmesh_build.h"
 
 #include <DetourAlloc.h>
@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <thread>
 
 #include "platform/app_services.h"
 #include "platform/log.h"
@@ -201,8 +204,8 @@ std::string validateInputs(const TerrainData& terrain, std::span<const NavObstac
       !(s.maxClimb >= 0) || !(s.maxSlopeDegrees > 0 && s.maxSlopeDegrees < 90))
     return "the settings need a positive cell size, cell height and agent height, a non-negative agent "
            "radius and climb, and a slope between 0 and 90 degrees";
-  if (terrain.size / s.cellSize > 4096)
-    return "the terrain is too large for the cell size (more than 4096 cells per side); raise cellSize";
+  if (!(s.tileSize >= 0) || (s.tileSize > 0 && s.tileSize < 8 * s.cellSize))
+    return "the tile size must be 0 (one tile) or at least 8 cells";
   for (size_t i = 0; i < obstacles.size(); ++i) {
     const NavObstacle& o = obstacles[i];
     if (!finite(o.center) || !finite(o.halfExtents) || o.halfExtents.x < 0 || o.halfExtents.y < 0 ||
@@ -213,112 +216,133 @@ std::string validateInputs(const TerrainData& terrain, std::span<const NavObstac
   return {};
 }
 
-std::optional<std::vector<unsigned char>> buildTileData(const TerrainData& terrain,
-                                                        std::span<const NavObstacle> obstacles,
-                                                        const NavBuildSettings& s, std::string& error) {
+namespace {
+
+// What every tile shares: the grid, the voxel sizes in cells and the height range.
+struct TileGrid {
+  float originX = 0, originZ = 0;
+  float tileSize = 0;
+  int tilesX = 0, tilesZ = 0;
+  int tileCells = 0;   // cells per tile side, without the border
+  int borderCells = 0; // cells of neighbouring ground voxelised around a tile so edges match
+  float yMin = 0, yMax = 0;
+  int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0;
+};
+
+// Terrain triangles of the grid squares under [x0, x1] x [z0, z1] (world), two per square,
+// wound so that Recast sees their normals point up.
+void terrainPatch(const TerrainData& terrain, float x0, float z0, float x1, float z1, std::vector<float>& verts,
+                  std::vector<int>& tris) {
+  const float step = terrain.cellSize();
+  const int last = terrain.resolution - 1;
+  int gx0 = std::clamp(static_cast<int>(std::floor((x0 - terrain.origin.x) / step)), 0, last);
+  int gx1 = std::clamp(static_cast<int>(std::ceil((x1 - terrain.origin.x) / step)), 0, last);
+  int gz0 = std::clamp(static_cast<int>(std::floor((z0 - terrain.origin.z) / step)), 0, last);
+  int gz1 = std::clamp(static_cast<int>(std::ceil((z1 - terrain.origin.z) / step)), 0, last);
+  verts.clear();
+  tris.clear();
+  const int w = gx1 - gx0 + 1;
+  for (int z = gz0; z <= gz1; ++z)
+    for (int x = gx0; x <= gx1; ++x) {
+      verts.push_back(terrain.origin.x + static_cast<float>(x) * step);
+      verts.push_back(terrain.origin.y + terrain.sample(x, z));
+      verts.push_back(terrain.origin.z + static_cast<float>(z) * step);
+    }
+  for (int z = 0; z < gz1 - gz0; ++z)
+    for (int x = 0; x < gx1 - gx0; ++x) {
+      int a = z * w + x, b = a + 1, c = a + w, d = c + 1;
+      tris.insert(tris.end(), {a, c, b, b, c, d});
+    }
+}
+
+bool overlaps(const NavObstacle& o, const float* bmin, const float* bmax) {
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  for (const Vec3& c : boxCorners(o)) {
+    lo[0] = std::min(lo[0], c.x), lo[1] = std::min(lo[1], c.z);
+    hi[0] = std::max(hi[0], c.x), hi[1] = std::max(hi[1], c.z);
+  }
+  return lo[0] <= bmax[0] && hi[0] >= bmin[0] && lo[1] <= bmax[2] && hi[1] >= bmin[2];
+}
+
+// One tile through the whole Recast pipeline. An empty result with no error: nothing walkable.
+std::optional<std::vector<unsigned char>> buildTile(const TerrainData& terrain, std::span<const NavObstacle> obstacles,
+                                                    const NavBuildSettings& s, const TileGrid& g, int tx, int tz,
+                                                    std::string& error) {
   BuildContext ctx;
   auto fail = [&](const char* stage) -> std::optional<std::vector<unsigned char>> {
-    error = std::string(stage) + " failed" + (ctx.lastError.empty() ? "" : ": " + ctx.lastError);
+    error = std::string(stage) + " failed in tile " + std::to_string(tx) + "," + std::to_string(tz) +
+            (ctx.lastError.empty() ? "" : ": " + ctx.lastError);
     return std::nullopt;
   };
-
-  // Terrain triangles, two per grid square, wound so that Recast sees their normals point up.
-  const int res = terrain.resolution;
-  const float step = terrain.cellSize();
-  std::vector<float> verts(static_cast<size_t>(res) * res * 3);
-  for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x) {
-      size_t i = (static_cast<size_t>(z) * res + x) * 3;
-      verts[i] = terrain.origin.x + static_cast<float>(x) * step;
-      verts[i + 1] = terrain.origin.y + terrain.sample(x, z);
-      verts[i + 2] = terrain.origin.z + static_cast<float>(z) * step;
-    }
-  const int quads = (res - 1) * (res - 1);
-  std::vector<int> tris(static_cast<size_t>(quads) * 6);
-  for (int z = 0, t = 0; z < res - 1; ++z)
-    for (int x = 0; x < res - 1; ++x) {
-      int a = z * res + x, b = a + 1, c = a + res, d = c + 1;
-      int* o = &tris[static_cast<size_t>(t++) * 6];
-      o[0] = a, o[1] = c, o[2] = b;
-      o[3] = b, o[4] = c, o[5] = d;
-    }
-  const int triCount = quads * 2;
-
-  float bmin[3] = {terrain.origin.x, terrain.origin.y + terrain.minHeight() - 1.0f, terrain.origin.z};
-  float bmax[3] = {terrain.origin.x + terrain.size, terrain.origin.y + terrain.maxHeight() + s.agentHeight,
-                   terrain.origin.z + terrain.size};
-  for (const NavObstacle& o : obstacles)
-    for (const Vec3& c : boxCorners(o)) {
-      bmin[1] = std::min(bmin[1], c.y - 1.0f);
-      bmax[1] = std::max(bmax[1], c.y + s.agentHeight);
-    }
-  if ((bmax[1] - bmin[1]) / s.cellHeight >= RC_SPAN_MAX_HEIGHT) {
-    error = "the height range of terrain and obstacles is too large for the cell height; raise cellHeight";
-    return std::nullopt;
-  }
-
-  const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
-  const int walkableClimb = static_cast<int>(std::floor(s.maxClimb / s.cellHeight));
-  const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-  int width = 0, height = 0;
-  rcCalcGridSize(bmin, bmax, s.cellSize, &width, &height);
+  const float cs = s.cellSize;
+  const float border = static_cast<float>(g.borderCells) * cs;
+  float bmin[3] = {g.originX + static_cast<float>(tx) * g.tileSize - border, g.yMin,
+                   g.originZ + static_cast<float>(tz) * g.tileSize - border};
+  float bmax[3] = {g.originX + static_cast<float>(tx + 1) * g.tileSize + border, g.yMax,
+                   g.originZ + static_cast<float>(tz + 1) * g.tileSize + border};
+  const int size = g.tileCells + 2 * g.borderCells;
 
   std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, width, height, bmin, bmax, s.cellSize, s.cellHeight))
+  if (!hf || !rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, cs, s.cellHeight))
     return fail("creating the heightfield");
   {
-    std::vector<unsigned char> areas(static_cast<size_t>(triCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, s.maxSlopeDegrees, verts.data(), res * res, tris.data(), triCount, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), res * res, tris.data(), areas.data(), triCount, *hf, walkableClimb))
+    std::vector<float> verts;
+    std::vector<int> tris;
+    terrainPatch(terrain, bmin[0], bmin[2], bmax[0], bmax[2], verts, tris);
+    const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, s.maxSlopeDegrees, verts.data(), nv, tris.data(), nt, areas.data());
+    if (nt > 0 && !rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *hf, g.walkableClimb))
       return fail("rasterising the terrain");
   }
   for (const NavObstacle& o : obstacles)
-    if (!rasterizeObstacle(ctx, *hf, o, walkableClimb)) return fail("rasterising an obstacle");
+    if (overlaps(o, bmin, bmax) && !rasterizeObstacle(ctx, *hf, o, g.walkableClimb))
+      return fail("rasterising an obstacle");
 
-  rcFilterLowHangingWalkableObstacles(&ctx, walkableClimb, *hf);
-  rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *hf);
-  rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *hf);
+  rcFilterLowHangingWalkableObstacles(&ctx, g.walkableClimb, *hf);
+  rcFilterLedgeSpans(&ctx, g.walkableHeight, g.walkableClimb, *hf);
+  rcFilterWalkableLowHeightSpans(&ctx, g.walkableHeight, *hf);
 
   std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *hf, *chf))
+  if (!chf || !rcBuildCompactHeightfield(&ctx, g.walkableHeight, g.walkableClimb, *hf, *chf))
     return fail("compacting the heightfield");
   hf.reset();
-  if (!rcErodeWalkableArea(&ctx, walkableRadius, *chf)) return fail("eroding the walkable area");
+  if (!rcErodeWalkableArea(&ctx, g.walkableRadius, *chf)) return fail("eroding the walkable area");
 
-  const float cellArea = s.cellSize * s.cellSize;
+  const float cellArea = cs * cs;
   const int minRegion = static_cast<int>(s.minRegionArea / cellArea);
   const int mergeRegion = static_cast<int>(s.mergeRegionArea / cellArea);
   switch (s.partition) {
     case NavPartition::Watershed:
       if (!rcBuildDistanceField(&ctx, *chf)) return fail("building the distance field");
-      if (!rcBuildRegions(&ctx, *chf, 0, minRegion, mergeRegion)) return fail("building watershed regions");
+      if (!rcBuildRegions(&ctx, *chf, g.borderCells, minRegion, mergeRegion)) return fail("building watershed regions");
       break;
     case NavPartition::Monotone:
-      if (!rcBuildRegionsMonotone(&ctx, *chf, 0, minRegion, mergeRegion)) return fail("building monotone regions");
+      if (!rcBuildRegionsMonotone(&ctx, *chf, g.borderCells, minRegion, mergeRegion))
+        return fail("building monotone regions");
       break;
     case NavPartition::Layers:
-      if (!rcBuildLayerRegions(&ctx, *chf, 0, minRegion)) return fail("building layer regions");
+      if (!rcBuildLayerRegions(&ctx, *chf, g.borderCells, minRegion)) return fail("building layer regions");
       break;
   }
 
   std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-  const int maxEdgeCells = static_cast<int>(s.maxEdgeLength / s.cellSize);
-  if (!cset || !rcBuildContours(&ctx, *chf, s.maxSimplificationError, maxEdgeCells, *cset, RC_CONTOUR_TESS_WALL_EDGES))
+  const int maxEdgeCells = static_cast<int>(s.maxEdgeLength / cs);
+  if (!cset ||
+      !rcBuildContours(&ctx, *chf, s.maxSimplificationError, maxEdgeCells, *cset, RC_CONTOUR_TESS_WALL_EDGES))
     return fail("tracing contours");
+  if (cset->nconts == 0) return std::vector<unsigned char>{};
   std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, kVertsPerPolygon, *pmesh)) return fail("building polygons");
   cset.reset();
+  if (pmesh->npolys == 0) return std::vector<unsigned char>{};
   std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
   if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, s.detailSampleDistance, s.detailSampleMaxError, *dmesh))
     return fail("building the surface detail");
   chf.reset();
-
-  if (pmesh->npolys == 0) {
-    error = "no walkable surface was found (is the terrain too steep for maxSlopeDegrees?)";
-    return std::nullopt;
-  }
   if (pmesh->nverts >= 0xffff) {
-    error = "the mesh has too many vertices for one tile; raise cellSize or maxEdgeLength";
+    error = "tile " + std::to_string(tx) + "," + std::to_string(tz) + " has too many vertices; lower tileSize";
     return std::nullopt;
   }
   for (int i = 0; i < pmesh->npolys; ++i) {
@@ -342,20 +366,159 @@ std::optional<std::vector<unsigned char>> buildTileData(const TerrainData& terra
   params.walkableHeight = s.agentHeight;
   params.walkableRadius = s.agentRadius;
   params.walkableClimb = s.maxClimb;
+  params.tileX = tx;
+  params.tileY = tz;
   rcVcopy(params.bmin, pmesh->bmin);
   rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = s.cellSize;
+  params.cs = cs;
   params.ch = s.cellHeight;
   params.buildBvTree = true;
   unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) {
-    error = "packing the Detour tile failed";
+  int bytes = 0;
+  if (!dtCreateNavMeshData(&params, &data, &bytes)) {
+    error = "packing Detour tile " + std::to_string(tx) + "," + std::to_string(tz) + " failed";
     return std::nullopt;
   }
-  std::vector<unsigned char> out(data, data + size);
+  std::vector<unsigned char> out(data, data + bytes);
   dtFree(data);
   return out;
+}
+
+unsigned nextPowerOfTwo(unsigned v) {
+  unsigned p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+int log2Floor(unsigned v) {
+  int r = 0;
+  while (v >>= 1) ++r;
+  return r;
+}
+
+}  // namespace
+
+std::optional<MeshData> buildMesh(const TerrainData& terrain, std::span<const NavObstacle> obstacles,
+                                  const NavBuildSettings& s, std::string& error) {
+  TileGrid g;
+  g.originX = terrain.origin.x;
+  g.originZ = terrain.origin.z;
+  g.tileSize = s.tileSize > 0 ? std::min(s.tileSize, terrain.size) : terrain.size;
+  g.tileCells = static_cast<int>(std::ceil(g.tileSize / s.cellSize));
+  g.tileSize = static_cast<float>(g.tileCells) * s.cellSize;  // whole cells, so tile edges meet exactly
+  g.tilesX = g.tilesZ = static_cast<int>(std::ceil(terrain.size / g.tileSize - 1e-4f));
+  g.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  g.walkableClimb = static_cast<int>(std::floor(s.maxClimb / s.cellHeight));
+  g.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  g.borderCells = g.walkableRadius + 3;
+  g.yMin = terrain.origin.y + terrain.minHeight() - 1.0f;
+  g.yMax = terrain.origin.y + terrain.maxHeight() + s.agentHeight;
+  for (const NavObstacle& o : obstacles)
+    for (const Vec3& c : boxCorners(o)) {
+      g.yMin = std::min(g.yMin, c.y - 1.0f);
+      g.yMax = std::max(g.yMax, c.y + s.agentHeight);
+    }
+  if ((g.yMax - g.yMin) / s.cellHeight >= RC_SPAN_MAX_HEIGHT) {
+    error = "the height range of terrain and obstacles is too large for the cell height; raise cellHeight";
+    return std::nullopt;
+  }
+  const int tileCount = g.tilesX * g.tilesZ;
+  int tileBits = std::min(log2Floor(nextPowerOfTwo(static_cast<unsigned>(tileCount))), 14);
+  if (tileBits > 14 || (1 << tileBits) < tileCount) {
+    error = "the terrain needs more than 16384 tiles; raise tileSize";
+    return std::nullopt;
+  }
+
+  MeshData mesh;
+  mesh.origin[0] = g.originX;
+  mesh.origin[1] = g.yMin;
+  mesh.origin[2] = g.originZ;
+  mesh.tileSize = g.tileSize;
+  mesh.maxTiles = 1 << tileBits;
+  mesh.maxPolysPerTile = 1 << (22 - tileBits);
+
+  // Tiles are independent: workers take them in turn, each result lands in its own slot.
+  std::vector<std::optional<std::vector<unsigned char>>> results(static_cast<size_t>(tileCount));
+  std::vector<std::string> errors(static_cast<size_t>(tileCount));
+  std::atomic<int> nextTile{0};
+  auto work = [&] {
+    for (int i; (i = nextTile.fetch_add(1)) < tileCount;)
+      results[static_cast<size_t>(i)] =
+          buildTile(terrain, obstacles, s, g, i % g.tilesX, i / g.tilesX, errors[static_cast<size_t>(i)]);
+  };
+  int threads = s.buildThreads > 0 ? s.buildThreads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(threads, 1, std::min(8, tileCount));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  for (int i = 0; i < tileCount; ++i) {
+    auto& r = results[static_cast<size_t>(i)];
+    if (!r) {
+      error = errors[static_cast<size_t>(i)];
+      return std::nullopt;
+    }
+    if (!r->empty()) mesh.tiles.push_back({i % g.tilesX, i / g.tilesX, std::move(*r)});
+  }
+  if (mesh.tiles.empty()) {
+    error = "no walkable surface was found (is the terrain too steep for maxSlopeDegrees?)";
+    return std::nullopt;
+  }
+  return mesh;
+}
+
+namespace {
+// Little helpers for the flat byte layout of MeshData.
+template <class T>
+void put(std::vector<unsigned char>& out, const T& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  out.insert(out.end(), p, p + sizeof v);
+}
+template <class T>
+bool take(std::span<const unsigned char>& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in = in.subspan(sizeof v);
+  return true;
+}
+}  // namespace
+
+std::vector<unsigned char> MeshData::serialize() const {
+  std::vector<unsigned char> out;
+  for (float f : origin) put(out, f);
+  put(out, tileSize);
+  put(out, static_cast<int32_t>(maxTiles));
+  put(out, static_cast<int32_t>(maxPolysPerTile));
+  put(out, static_cast<uint32_t>(tiles.size()));
+  for (const Tile& t : tiles) {
+    put(out, static_cast<int32_t>(t.x));
+    put(out, static_cast<int32_t>(t.z));
+    put(out, static_cast<uint64_t>(t.data.size()));
+    out.insert(out.end(), t.data.begin(), t.data.end());
+  }
+  return out;
+}
+
+std::optional<MeshData> MeshData::deserialize(std::span<const unsigned char> in) {
+  MeshData m;
+  int32_t maxTiles = 0, maxPolys = 0;
+  uint32_t count = 0;
+  if (!take(in, m.origin[0]) || !take(in, m.origin[1]) || !take(in, m.origin[2]) || !take(in, m.tileSize) ||
+      !take(in, maxTiles) || !take(in, maxPolys) || !take(in, count))
+    return std::nullopt;
+  if (maxTiles <= 0 || maxPolys <= 0 || count > static_cast<uint32_t>(maxTiles) || !(m.tileSize > 0))
+    return std::nullopt;
+  m.maxTiles = maxTiles;
+  m.maxPolysPerTile = maxPolys;
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t x, z;
+    uint64_t size;
+    if (!take(in, x) || !take(in, z) || !take(in, size) || size > in.size() || size == 0) return std::nullopt;
+    m.tiles.push_back({x, z, std::vector<unsigned char>(in.begin(), in.begin() + static_cast<long>(size))});
+    in = in.subspan(size);
+  }
+  if (!in.empty()) return std::nullopt;
+  return m;
 }
 
 uint64_t inputKey(const TerrainData& terrain, std::span<const NavObstacle> obstacles, const NavBuildSettings& s) {
@@ -372,7 +535,7 @@ uint64_t inputKey(const TerrainData& terrain, std::span<const NavObstacle> obsta
     h.value(o.halfExtents);
     h.value(o.rotation);
   }
-  for (float f : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlopeDegrees, s.cellSize, s.cellHeight,
+  for (float f : {s.tileSize, s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlopeDegrees, s.cellSize, s.cellHeight,
                   s.maxEdgeLength, s.maxSimplificationError, s.minRegionArea, s.mergeRegionArea,
                   s.detailSampleDistance, s.detailSampleMaxError})
     h.value(f);

@@ -16,11 +16,27 @@ namespace hunter::navbuild {
 std::string validateInputs(const TerrainData& terrain, std::span<const NavObstacle> obstacles,
                            const NavBuildSettings& settings);
 
-// Detour tile data for a single-tile nav mesh, or nothing (with the reason in `error`).
-std::optional<std::vector<unsigned char>> buildTileData(const TerrainData& terrain,
-                                                        std::span<const NavObstacle> obstacles,
-                                                        const NavBuildSettings& settings,
-                                                        std::string& error);
+// The Detour tiles of a nav mesh over the terrain's square, and the grid they sit on.
+struct MeshData {
+  struct Tile {
+    int x = 0, z = 0;
+    std::vector<unsigned char> data;  // as made by dtCreateNavMeshData
+  };
+  float origin[3] = {0, 0, 0};
+  float tileSize = 0;
+  int maxTiles = 0;
+  int maxPolysPerTile = 0;
+  std::vector<Tile> tiles;  // tiles without walkable surface are left out
+
+  std::vector<unsigned char> serialize() const;
+  // Nothing when the bytes do not hold a well-formed mesh.
+  static std::optional<MeshData> deserialize(std::span<const unsigned char> bytes);
+};
+
+// Builds every tile (several at once on a multi-core machine), or nothing with the reason in
+// `error`.
+std::optional<MeshData> buildMesh(const TerrainData& terrain, std::span<const NavObstacle> obstacles,
+                                  const NavBuildSettings& settings, std::string& error);
 
 // A hash of everything that shapes the mesh, naming its cache file.
 uint64_t inputKey(const TerrainData& terrain, std::span<const NavObstacle> obstacles,

@@ -48,6 +48,7 @@ class Collider;
 class Rigidbody;
 class WheelCollider;
 class PhysicsWorld;
+struct PhysicsWorldImpl;
 
 struct ContactPoint {
   Vec3 point{0};
@@ -100,9 +101,12 @@ class Collider : public Component {
  protected:
   // Tells the physics world that a setting changed, so the shape is rebuilt.
   void settingsChanged();
+  // Asks the physics world to take the collider in or out now (after it could not earlier).
+  void refreshPresence();
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorldImpl;
   void onAttached() override;
   void onEnabledChanged() override;
   void onActiveInHierarchyChanged() override;
@@ -111,6 +115,7 @@ class Collider : public Component {
   bool isTrigger_ = false;
   Vec3 center_{0};
   int entry_ = -1;  // slot in the physics world's collider table, -1 when not in the world
+  bool detaching_ = false;
 };
 
 class BoxCollider : public Clonable<BoxCollider, Collider> {
@@ -160,6 +165,7 @@ class TerrainCollider : public Clonable<TerrainCollider, Collider> {
   void setTerrainData(TerrainData data);
 
  private:
+  friend struct PhysicsWorldImpl;
   std::shared_ptr<const TerrainData> data_;  // immutable once set, so copies can share it
 };
 
@@ -208,6 +214,7 @@ class Rigidbody : public Clonable<Rigidbody> {
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorldImpl;
   void onAttached() override;
   void onEnabledChanged() override;
   void onActiveInHierarchyChanged() override;
@@ -228,6 +235,7 @@ class Rigidbody : public Clonable<Rigidbody> {
   Vec3 movePosition_{0};
   Quat moveRotation_{1, 0, 0, 0};
   int entry_ = -1;
+  bool detaching_ = false;
 };
 
 // A wheel of a car: a suspension ray from the wheel's position (plus centre) downwards along the
@@ -272,6 +280,7 @@ class WheelCollider : public Clonable<WheelCollider> {
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorldImpl;
   void onAttached() override;
   void onEnabledChanged() override;
   void onActiveInHierarchyChanged() override;
@@ -287,6 +296,7 @@ class WheelCollider : public Clonable<WheelCollider> {
   float brakeTorque_ = 0;
   float steerAngle_ = 0;
   int entry_ = -1;
+  bool detaching_ = false;
 };
 
 class PhysicsWorld : public EngineService {
@@ -337,18 +347,18 @@ class PhysicsWorld : public EngineService {
   };
   Stats stats() const;
 
-  struct Impl;
-
  private:
   friend class Collider;
   friend class Rigidbody;
   friend class WheelCollider;
-  void componentChanged(Component& c);   // enabled / active / setting changed: refresh at once
-  void componentAttached(Component& c);  // refreshed at the next sync
-  void componentDetached(Component& c);  // about to be freed
+  friend struct PhysicsWorldImpl;
+  void componentAttached(Component& c);         // taken into the world at the next sync
+  void componentChanged(Component& c);          // enabled or activity changed: applied at once
+  void componentSettingsChanged(Component& c);  // a shape or body setting changed: applied at once
+  void componentDetached(Component& c);         // about to be freed
 
   Engine& engine_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<PhysicsWorldImpl> impl_;
   int stepHook_ = 0;
   int eventHook_ = 0;
 };

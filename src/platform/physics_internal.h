@@ -4,10 +4,10 @@
 //
 // Bullet objects carry no pointers to our components. Each btCollisionObject stores a kind in
 // its user index 2 and a slot of the collider or body table in its user index; a compound
-// child shape stores its collider slot in the shape's user index. The tables hold a Ref to the
-// component, which is what events resolve through (events can outlive the component), plus a raw
-// pointer that is valid exactly while the slot is live: a component frees its slot in
-// onDetached, before it is destroyed.
+// child shape stores its collider slot in the shape's user index. The tables name components by
+// ObjectId + component slot (Handle below), which is what results and events resolve through,
+// plus a raw pointer for the internal bookkeeping that is valid exactly while the slot is live:
+// a component frees its slot in onDetached, before it is destroyed.
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -18,7 +18,20 @@
 
 namespace hunter {
 
+struct PhysicsWorldImpl;
+
 namespace physics_detail {
+
+// A checked handle to a component, like Ref but copied verbatim: a Ref copied while an object
+// tree is being instantiated is re-targeted to the copy, which is right for component fields and
+// wrong for tables that may grow at that moment.
+template <class T>
+struct Handle {
+  ObjectId id;
+  uint32_t slot = 0;
+  static Handle of(const T* c) { return c ? Handle{detail::ownerIdOf(c), detail::slotOf(c)} : Handle{}; }
+  T* get() const { return dynamic_cast<T*>(detail::resolveComponent(id, slot)); }
+};
 
 inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
@@ -37,12 +50,13 @@ struct ShapeInfo {
   float radius = 0.5f;
   float halfHeight = 0;  // of the capsule's cylinder part
   int axis = 1;
+  float terrainMid = 0;  // height field: (min + max) / 2, where Bullet puts the local origin
 };
 
 struct ColliderEntry {
   bool live = false;
   uint64_t serial = 0;  // unique for the world's life; pairs and ignore records use it
-  Ref<Collider> ref;
+  Handle<Collider> ref;
   Collider* collider = nullptr;
   ShapeInfo info;
   std::unique_ptr<btCollisionShape> shape;
@@ -51,6 +65,7 @@ struct ColliderEntry {
   int body = -1;   // owning body slot (also for a trigger that follows a body)
   int child = -1;  // index in the body's compound when it is a child shape
   bool trigger = false;
+  bool nested = false;  // a terrain under a Rigidbody: it follows a transform a write-back moves
   uint32_t layerBit = 1;
   Vec3 builtScale{1};
   btTransform pose = btTransform::getIdentity();  // last pose pushed (world, or in the body frame)
@@ -59,17 +74,26 @@ struct ColliderEntry {
 
 struct WheelEntry {
   bool live = false;
-  Ref<WheelCollider> ref;
+  Handle<WheelCollider> ref;
   WheelCollider* wheel = nullptr;
   int body = -1;
   int index = -1;  // wheel index in the body's vehicle
 };
 
-class VehicleRaycaster;
+// The suspension rays of one car: they hit solid colliders other than the car's own.
+class VehicleRaycaster final : public btVehicleRaycaster {
+ public:
+  VehicleRaycaster(const PhysicsWorldImpl& impl, int body) : impl_(impl), body_(body) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  const PhysicsWorldImpl& impl_;
+  int body_;
+};
 
 struct BodyEntry {
   bool live = false;
-  Ref<Rigidbody> ref;
+  Handle<Rigidbody> ref;
   Rigidbody* rb = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -87,7 +111,7 @@ struct BodyEntry {
   Quat objectRotation{1, 0, 0, 0};
   Vec3 objectScale{1};
   btVector3 preStepVelocity{0, 0, 0};
-  bool pendingMove = false;
+  bool nested = false;  // has a Rigidbody above it
 };
 
 // A touching pair of colliders, identified by serials (lo < hi) and with their slots at the time.
@@ -103,17 +127,17 @@ enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
 struct PendingEvent {
   EventKind kind;
   uint64_t serialLo, serialHi;
-  Ref<Collider> lo, hi;
+  Handle<Collider> lo, hi;
   int deliveredSides = 0;  // bit 0: lo's receivers told, bit 1: hi's
   bool cancelled = false;
-  int firstContact = 0, contactCount = 0;  // in Impl::eventContacts (lo's point of view)
+  int firstContact = 0, contactCount = 0;  // in PhysicsWorldImpl::eventContacts (lo's point of view)
   Vec3 relativeVelocity{0};                // hi's body velocity minus lo's
 };
 
 // An exit to deliver once the physics world is not busy.
 struct QueuedExit {
-  ObjectRef receiver;
-  Ref<Collider> other;
+  ObjectId receiver;
+  Handle<Collider> other;
 };
 
 struct ContactRecord {
@@ -124,9 +148,9 @@ struct ContactRecord {
 
 }  // namespace physics_detail
 
-struct PhysicsWorld::Impl {
-  explicit Impl(Engine& engine);
-  ~Impl();
+struct PhysicsWorldImpl {
+  explicit PhysicsWorldImpl(Engine& engine);
+  ~PhysicsWorldImpl();
 
   Engine& engine;
   btDefaultCollisionConfiguration config;
@@ -145,7 +169,7 @@ struct PhysicsWorld::Impl {
   int liveColliders = 0, liveBodies = 0;
   uint64_t nextSerial = 1;
 
-  std::vector<Ref<Component>> pending;  // attached components waiting for the next sync
+  std::vector<physics_detail::Handle<Component>> pending;  // attached components waiting for the next sync
   std::vector<int> homeless;            // collider slots that lost their body; re-placed at sync
   std::vector<int> homelessWheels;
   uint64_t syncedEpoch = 0;
@@ -170,48 +194,70 @@ struct PhysicsWorld::Impl {
     uint64_t serial;
   };
   std::vector<RawHit> rawHits;
-  btDbvt::btNodeStack overlapStack;
+  btNodeStack overlapStack;
   uint32_t queryStamp = 0;
 
   PhysicsWorld::Stats stats;
+  struct MovedBody {
+    int body;
+    btTransform before;
+  };
+  std::vector<MovedBody> movedBodies;
 
-  // physics.cpp
+  int nestedCount = 0;  // bodies or terrains under another body: a write-back can move them
+
+  // The Bullet body of a Rigidbody in the world, else null.
+  static btRigidBody* bulletBodyOf(const Rigidbody& rb);
+
+  // physics.cpp: the table of components and the step
   void sync();
   void processStructure();
   void refresh(Component& c);
+  void settingsChanged(Component& c);
+  void detached(Component& c);
   void refreshCollider(Collider& c);
   void refreshBody(Rigidbody& rb);
   void addCollider(Collider& c);
   void removeCollider(Collider& c, bool destroying);
   void placeCollider(int entry);
   void unplaceCollider(int entry);
+  void buildShape(int entry);
   void rebuildShape(int entry);
   int ownerBodyFor(const Component& c);
+  void rehomeUnder(int body);
   void addBody(Rigidbody& rb);
   void removeBody(Rigidbody& rb);
   void rebuildCompound(int body);
   void updateMassProps(int body);
   void addBodyToWorld(int body);
   void removeBodyFromWorld(int body);
+  void applyBodySettings(int body);
   void bodySettingsChanged(Rigidbody& rb);
   void syncPoses();
   void fixedStep();
   void writeBack();
+  bool objectsMayInteract(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool pairIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
+  int colliderFor(const btCollisionObject* object, int childIndex) const;
+  btCollisionObject* objectOf(int entry);
+  btTransform colliderWorldTransform(int entry) const;
+  btTransform bodyFrame(const physics_detail::BodyEntry& b) const;
+  void dropIgnoresOf(uint64_t serial);
+
+  // physics_events.cpp
   void collectEvents();
   void deliverEvents();
   void flushExits();
   void endPairsOf(int entry, bool destroying);
-  void dropIgnoresOf(uint64_t serial);
-  bool pairIgnored(const btCollisionObject* a, const btCollisionObject* b) const;
-  int colliderFor(const btCollisionObject* object, int childIndex) const;
-  btTransform colliderWorldTransform(int entry) const;
+  void queueExits(const Collider& receiverSide, const Collider& other);
+  int receiversOf(const Collider& c, ObjectId out[2]) const;
 
   // physics_queries.cpp
   bool objectPasses(const btCollisionObject* object, uint32_t mask, bool hitTriggers) const;
   bool entryPasses(int entry, uint32_t mask, bool hitTriggers) const;
   int castRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, bool hitTriggers,
               bool all, float& segmentStart, float& segmentLength, Vec3& unitDirection);
-  void fillHit(const RawHit& raw, const Vec3& origin, const Vec3& dir, float start, float length,
+  void fillHit(const RawHit& raw, const Vec3& origin, const Vec3& unitDirection, float start, float length,
                RaycastHit& out) const;
   bool sphereTouches(int entry, const btVector3& center, float radius) const;
 
@@ -221,15 +267,14 @@ struct PhysicsWorld::Impl {
   void removeWheel(WheelCollider& w);
   void rebuildVehicle(int body);
   void destroyVehicle(int body);
-  void updateVehicleInputs();
-  void updateVehicleActivity(int body);
+  void updateVehicles();
 };
 
 // Keeps the world marked busy while it changes, and delivers the queued trigger exits when the
 // outermost change is done (so behaviours never run while the tables are half updated).
 class PhysicsBusyScope {
  public:
-  explicit PhysicsBusyScope(PhysicsWorld::Impl& impl) : impl_(impl) { ++impl_.busy; }
+  explicit PhysicsBusyScope(PhysicsWorldImpl& impl) : impl_(impl) { ++impl_.busy; }
   ~PhysicsBusyScope() {
     if (--impl_.busy == 0 && !impl_.exits.empty()) impl_.flushExits();
   }
@@ -237,7 +282,7 @@ class PhysicsBusyScope {
   PhysicsBusyScope& operator=(const PhysicsBusyScope&) = delete;
 
  private:
-  PhysicsWorld::Impl& impl_;
+  PhysicsWorldImpl& impl_;
 };
 
 }  // namespace hunter

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input.h"
+
 namespace hunter {
 
 float Canvas::scaleFactor() const {
@@ -12,6 +14,9 @@ float Canvas::scaleFactor() const {
   const float logHeight = std::log2(screen.y / referenceResolution.y);
   return std::exp2(logWidth + (logHeight - logWidth) * clamp01(matchWidthOrHeight));
 }
+
+// Widgets do nothing without the system that presses them, so the first canvas brings it in.
+void Canvas::onAttached() { engine().service<UiSystem>(); }
 
 void UiRect::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
   anchorMin = anchorMax = anchor;
@@ -156,9 +161,32 @@ std::string utf16Prefix(std::string_view utf8, int units) {
 
 // ---- the system
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  hookId_ = engine_.addHook(FrameHook::Gui, [this] { readInput(); });
+}
 
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() { engine_.removeHook(hookId_); }
+
+void UiSystem::readInput() {
+  Input* input = engine_.findService<Input>();
+  if (!input) return;
+  for (const Touch& t : input->touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began: pointerDown(t.fingerId, t.position); break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary: pointerMove(t.fingerId, t.position); break;
+      case TouchPhase::Ended: pointerUp(t.fingerId, t.position); break;
+      case TouchPhase::Canceled: pointerCancel(t.fingerId); break;
+    }
+  }
+  if (!input->mouseEmulatesTouch()) {
+    const Vec2 mouse = input->mousePosition();
+    if (input->getMouseButtonDown(0)) pointerDown(kMousePointer, mouse);
+    if (input->getMouseButton(0)) pointerMove(kMousePointer, mouse);
+    if (input->getMouseButtonUp(0)) pointerUp(kMousePointer, mouse);
+  }
+  if (input->getKeyDown(Key::Return)) submitText();
+}
 
 void UiSystem::collect(const GameObject& object, std::vector<Component*>& out) const {
   if (!object.activeInHierarchy() || object.isDestroyed()) return;

@@ -90,6 +90,9 @@ class Canvas : public Clonable<Canvas> {
   float matchWidthOrHeight = 0.5f;
 
   float scaleFactor() const;
+
+ protected:
+  void onAttached() override;
 };
 
 // Where a widget sits inside its parent's rect: anchors are fractions of the parent rect,
@@ -260,8 +263,13 @@ std::string utf16Prefix(std::string_view utf8, int units);
 // Hit-tests and operates the widgets of active canvases. Pointers are numbered (a finger id, or
 // kMousePointer); a press goes to the topmost hit target under the point, and a button or toggle
 // is clicked when the same pointer is released over the same widget. A slider follows the
-// pointer that pressed it. Pointer input arrives through the pointer entry points; `click` from
-// code or tests goes through Button::click.
+// pointer that pressed it.
+//
+// In the GUI pass of every frame it reads the Input service, if there is one: each touch by its
+// phase, the left mouse button (unless the mouse already emulates a touch), and Return, which
+// ends the edit of the focused input field. The pointer entry points do the same for callers that
+// feed pointers themselves; Button::click presses a button from code. A Canvas makes sure the
+// system exists.
 class UiSystem : public EngineService {
  public:
   static constexpr int kMousePointer = -1;
@@ -272,6 +280,8 @@ class UiSystem : public EngineService {
   void pointerDown(int pointerId, Vec2 screenPoint);
   void pointerMove(int pointerId, Vec2 screenPoint);
   void pointerUp(int pointerId, Vec2 screenPoint);
+  // The pointer went away without a release (a cancelled touch): nothing is clicked.
+  void pointerCancel(int pointerId) { pressed_.erase(pointerId); }
   // A press and release at one point.
   void pointerClick(Vec2 screenPoint);
   // Typed text goes to the focused input field; submit ends its edit.
@@ -298,7 +308,9 @@ class UiSystem : public EngineService {
 
  private:
   void collect(const GameObject& object, std::vector<Component*>& out) const;
+  void readInput();
   Engine& engine_;
+  int hookId_ = 0;
   std::map<int, Ref<Selectable>> pressed_;
   Ref<InputField> focused_;
 };

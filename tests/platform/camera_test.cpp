@@ -70,9 +70,9 @@ TEST_P(CameraRoundTrip, WorldToScreenToWorldAndRayThroughThePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Poses, CameraRoundTrip,
+    CameraPoses, CameraRoundTrip,
     ::testing::Values(RoundTripCase{"ahead", {0, 0, 0}, {0, 0, 0}, false, {1, 2, 10}},
-                      RoundTripCase{"turnedAndRaised", {5, 3, -2}, {15, 120, 0}, false, {-20, 0, -30}},
+                      RoundTripCase{"turnedAndRaised", {5, 3, -2}, {15, 120, 0}, false, {33, -3, -15}},
                       RoundTripCase{"rolled", {0, 1, 0}, {-10, 30, 25}, false, {4, 6, 12}},
                       RoundTripCase{"orthoTopDown", {0, 50, 0}, {90, 0, 0}, true, {7, 0, -3}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -172,7 +172,7 @@ TEST_P(CameraFrustum, BoxAgainstTheViewVolume) {
 
 // At depth 10 a 60 degree square view spans |x|, |y| <= 10 * tan(30) = 5.77.
 INSTANTIATE_TEST_SUITE_P(
-    Boxes, CameraFrustum,
+    CameraBoxes, CameraFrustum,
     ::testing::Values(FrustumCase{"inside", {{0, 0, 10}, Vec3(1)}, true},
                       FrustumCase{"behind", {{0, 0, -10}, Vec3(1)}, false},
                       FrustumCase{"leftOutside", {{-8, 0, 10}, Vec3(1)}, false},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 
 namespace hunter {
@@ -291,6 +292,30 @@ TEST_F(UiScreen, TypingGoesToTheFocusedFieldAndAPressElsewhereEndsTheEdit) {
   ui.pointerDown(UiSystem::kMousePointer, {900, 600});
   EXPECT_EQ(ended, (std::vector<std::string>{"Ranger", "Ranger!"}));
   EXPECT_EQ(ui.focusedInputField(), nullptr);
+}
+
+TEST_F(UiScreen, TapsAndMouseClicksFromInputPressButtonsInTheGuiPass) {
+  Canvas& c = canvas("hud", 0);
+  button(c.gameObject(), "fire", {1000, 100}, {100, 100});
+  Input& input = engine.service<Input>();
+  input.injectTouch(4, TouchPhase::Began, {1050, 150});
+  engine.step();
+  EXPECT_TRUE(clicks.empty()) << "clicked on the press, not the release";
+  input.injectTouch(4, TouchPhase::Ended, {1050, 150});
+  engine.step();
+  input.injectMouseMove({1020, 120});
+  input.injectMouseButton(0, true);
+  engine.step();
+  input.injectMouseButton(0, false);
+  engine.step();
+  // A finger that slides off the button before lifting does not press it.
+  input.injectTouch(5, TouchPhase::Began, {1050, 150});
+  engine.step();
+  input.injectTouch(5, TouchPhase::Moved, {600, 150});
+  engine.step();
+  input.injectTouch(5, TouchPhase::Ended, {600, 150});
+  engine.step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"fire", "fire"}));
 }
 
 TEST_F(UiScreen, DrawOrderIsCanvasSortThenHierarchy) {

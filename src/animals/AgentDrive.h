@@ -1,0 +1,57 @@
+#pragma once
+// Small helpers the animal behaviours share: driving a navigation agent and an animator that may
+// be missing, and the corpse chores (kinematic body, markers off). Every helper skips quietly
+// when the part it would touch is absent, because animals without an agent or an animator (test
+// doubles, scenery) run the same rules.
+#include <string_view>
+
+#include "platform/animation.h"
+#include "platform/maths.h"
+#include "platform/navigation.h"
+#include "platform/object.h"
+#include "platform/ref.h"
+
+namespace hunter::animal {
+
+inline void setSpeed(NavMeshAgent* agent, float speed) {
+  if (agent) agent->speed = speed;
+}
+inline void setBraking(NavMeshAgent* agent, bool on) {
+  if (agent) agent->autoBraking = on;
+}
+inline void fire(Animator* anim, std::string_view trigger) {
+  if (anim) anim->setTrigger(trigger);
+}
+inline void unfire(Animator* anim, std::string_view trigger) {
+  if (anim) anim->resetTrigger(trigger);
+}
+
+// The world position of a scene object given as a waypoint or target; false when it is gone.
+inline bool positionOf(const ObjectRef& ref, Vec3& out) {
+  GameObject* o = ref.get();
+  if (!o) return false;
+  out = o->transform().position();
+  return true;
+}
+
+// The rules re-issue the same destination every frame. Asking the agent again for a point it is
+// already heading to only throws its path away and plans the same one, so a repeat is dropped
+// while the agent still holds the destination we gave it. A target that had no mesh near it is
+// not asked for again until the target changes, so the agent's warning is written once.
+class DestinationRequest {
+ public:
+  void go(NavMeshAgent* agent, const Vec3& target);
+
+ private:
+  bool asked_ = false;
+  bool accepted_ = false;
+  Vec3 target_{0};
+  Vec3 onMesh_{0};
+};
+
+// Makes the rigid body of the object kinematic, if it has one.
+void makeKinematic(GameObject& object);
+// Disables the screen-edge indicator and switches the radar marker off.
+void hideMarkers(GameObject& object);
+
+}  // namespace hunter::animal

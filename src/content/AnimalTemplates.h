@@ -1,0 +1,61 @@
+#pragma once
+// Object templates of the animals a mission scene places or spawns. Every template has the
+// parts its behaviour's rules expect:
+//  - a navigation agent and an animator with the triggers the rules fire (walkers and patrols),
+//    or a legacy clip player (scenery);
+//  - on the root: a kinematic rigid body with a box collider for trigger volumes ("GameOver",
+//    "Reached"), on the "Ignore Raycast" layer so the rifle's aim and shot rays pass it and meet
+//    the zones inside;
+//  - zone children on "PossibleTarget": "Head" (box) and "Target" (capsule), and on shootable
+//    targets the inner "Heart", "Lungs" and "Brain" zones as children 2, 3 and 4, which a dead
+//    target hides;
+//  - an inactive "AnimalCamera" child that the kill view switches on;
+//  - a renderer whose meshKind ("animal:deer" ...) tells the renderer which animal to draw, the
+//    aim outline, the off-screen indicator and the radar marker.
+// Templates are never active; spawners and scene builders instantiate them.
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/render_data.h"
+
+namespace hunter {
+
+struct AnimalLook {
+  std::string name = "Deer";
+  std::string meshKind = "animal:deer";
+  Color tint{0.62f, 0.45f, 0.28f, 1.0f};
+  float length = 1.6f;  // nose to tail, metres
+  float height = 1.3f;  // ground to the top of the head
+  float width = 0.5f;
+  float walkSpeed = 2;  // the agent's speed until a rule sets one
+  bool male = true;     // picks the death sound
+};
+
+namespace animalLooks {
+AnimalLook deer();
+AnimalLook doe();
+AnimalLook boar();
+AnimalLook bear();
+AnimalLook wolf();
+AnimalLook cow();
+}  // namespace animalLooks
+
+// The animator triggers the animal rules fire, and the states they lead to.
+inline constexpr const char* kAnimalTriggers[] = {"Idle", "Walk", "Run", "Fear", "Attack", "Reached", "Dead"};
+
+// A target animal (Patrol) tagged "Enemy", patrolling with no role set.
+GameObject& makeDeerTemplate(Engine& engine, const AnimalLook& look = animalLooks::deer());
+// A protected animal (Patrol1) tagged "Opponent", a runner after the first shot.
+GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look = animalLooks::cow());
+// A target animal (Patrol) in the attacker role, tagged "Enemy".
+GameObject& makeAttackerTemplate(Engine& engine, const AnimalLook& look = animalLooks::bear());
+// A scenery animal (DeerDeathAndAnimHandler) grazing on a 4 s idle / 2 s eating loop.
+GameObject& makeGrazerTemplate(Engine& engine, const AnimalLook& look = animalLooks::doe());
+// An animal placed dead (DieIDle); its view is child 2.
+GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look = animalLooks::deer());
+// A protected waypoint walker (MoveBetweenPoints) with `waypointSlots` empty waypoints for the
+// navigator spawner to fill; its own collider is its body zone (tag "Target"), as the rifle
+// kills a walker only through a collider on its own object.
+GameObject& makeWalkerTemplate(Engine& engine, const AnimalLook& look = animalLooks::cow(), int waypointSlots = 8);
+
+}  // namespace hunter

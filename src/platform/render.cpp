@@ -1,0 +1,277 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace hunter {
+namespace {
+
+// A well-mixed 32-bit value per (seed, particle, channel): every particle of a burst gets the
+// same path each time it is drawn without storing it.
+float hashUnit(uint32_t seed, uint32_t index, uint32_t channel) {
+  uint64_t z = (static_cast<uint64_t>(seed) << 32) ^ (static_cast<uint64_t>(index) * 0x9E3779B97F4A7C15ull) ^
+               (static_cast<uint64_t>(channel) * 0xBF58476D1CE4E5B9ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+}
+
+float luminance(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+bool seesLayer(const Camera& camera, const GameObject& object) {
+  const int layer = object.layer();
+  return layer >= 0 && layer < 32 && (camera.cullingMask & (1u << layer)) != 0;
+}
+
+bool isTransparent(const Material* material, const Color& color) {
+  if (color.a < 0.999f) return true;
+  if (!material) return false;
+  const std::string& s = material->shaderName;
+  return s.find("Transparent") != std::string::npos || s.find("Particles") != std::string::npos ||
+         s.find("Fade") != std::string::npos;
+}
+
+// What every camera needs of a renderer, worked out once per frame.
+struct Prepared {
+  DrawItem item;
+  Bounds bounds;
+  bool transparent = false;
+  bool terrain = false;
+};
+
+std::optional<Prepared> prepare(const Renderer& r) {
+  Prepared p;
+  p.item.renderer = &r;
+  p.item.material = r.sharedMaterial().get();
+  const Material* m = p.item.material;
+  p.item.color = (m ? m->color * m->getColor("_TintColor", colors::white) : colors::white) * r.tint;
+  p.item.heat = heatOf(r, m, p.item.color);
+  p.transparent = isTransparent(m, p.item.color);
+  if (r.meshKind == "terrain") {
+    if (!r.terrain || !r.terrain->valid()) return std::nullopt;
+    const TerrainData& t = *r.terrain;
+    // The data is in world units from the object's position; rotation and scale are ignored,
+    // as the terrain collider does.
+    const Vec3 base = r.transform().position() + t.origin;
+    p.item.model = glm::translate(Mat4(1), r.transform().position());
+    p.bounds = Bounds::fromMinMax(base + Vec3(0, t.minHeight(), 0), base + Vec3(t.size, t.maxHeight(), t.size));
+    p.terrain = true;
+    p.transparent = false;
+    return p;
+  }
+  const Bounds& lb = r.localBounds;
+  p.item.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), lb.center) *
+                 glm::scale(Mat4(1), glm::max(lb.size(), Vec3(1e-4f)));
+  p.bounds = r.bounds();
+  return p;
+}
+
+float distanceToBox(const Vec3& point, const Bounds& b) {
+  const Vec3 d = glm::max(glm::abs(point - b.center) - b.extents, Vec3(0));
+  return glm::length(d);
+}
+
+}  // namespace
+
+// ---- particle bursts
+
+ParticleBurst ParticleBurst::blood() {
+  ParticleBurst b;
+  b.color = {0.50f, 0.02f, 0.02f, 1.0f};
+  b.count = 32;
+  b.speed = 2.5f;
+  b.spread = 55;
+  b.size = 0.05f;
+  b.lifetime = 0.9f;
+  b.gravity = 9.81f;
+  return b;
+}
+
+ParticleBurst ParticleBurst::muzzleFlash() {
+  ParticleBurst b;
+  b.color = {1.0f, 0.85f, 0.45f, 1.0f};
+  b.count = 14;
+  b.speed = 6;
+  b.spread = 14;
+  b.size = 0.12f;
+  b.lifetime = 0.08f;
+  b.gravity = 0;
+  b.additive = true;
+  return b;
+}
+
+void ParticleBurst::onAttached() { restart(); }
+
+void ParticleBurst::restart() { startTime_ = engine().time().time(); }
+
+float ParticleBurst::age() const { return static_cast<float>(engine().time().time() - startTime_); }
+
+std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
+  std::vector<Particle> out;
+  if (lifetime <= 0 || count <= 0) return out;
+  float t = age();
+  if (loop) t = std::fmod(std::max(t, 0.0f), lifetime);
+  if (t < 0 || t >= lifetime) return out;
+  const float life = t / lifetime;
+  const Transform& tr = transform();
+  const Vec3 origin = tr.position(), right = tr.right(), up = tr.up(), forward = tr.forward();
+  const float maxAngle = glm::radians(std::clamp(spread, 0.0f, 180.0f));
+  const int n = std::min(count, kMaxParticles);
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<uint32_t>(i);
+    // Uniform over the cone's cap: cos(theta) uniform between cos(maxAngle) and 1.
+    const float cosTheta = 1.0f - hashUnit(seed, u, 0) * (1.0f - std::cos(maxAngle));
+    const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+    const float phi = hashUnit(seed, u, 1) * 6.2831853f;
+    const Vec3 dir = right * (sinTheta * std::cos(phi)) + up * (sinTheta * std::sin(phi)) + forward * cosTheta;
+    const float v = speed * (1.0f - clamp01(speedVariation) * hashUnit(seed, u, 2));
+    Particle p;
+    p.position = origin + dir * (v * t) + Vec3(0, -0.5f * gravity * t * t, 0);
+    p.size = size * (0.6f + 0.8f * hashUnit(seed, u, 3)) * (additive ? 1.0f - 0.5f * life : 1.0f);
+    p.alpha = color.a * (1.0f - life * life);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// ---- the frame
+
+float heatOf(const Renderer& renderer, const Material* material, const Color& color) {
+  if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
+  if (renderer.meshKind.rfind("animal:", 0) == 0) return 0.92f;
+  return 0.06f + 0.3f * clamp01(luminance(color));
+}
+
+FrameDescription describeFrame(Engine& engine) {
+  FrameDescription f;
+  RenderSettings& rs = engine.service<RenderSettings>();
+  f.width = rs.screenWidth();
+  f.height = rs.screenHeight();
+  f.frame = engine.time().frameCount();
+  f.fog = rs.fog;
+  f.fogColor = rs.fogColor;
+  f.fogDensity = rs.fogDensity;
+  f.ambientLight = rs.ambientLight;
+  f.skyColor = rs.skyColor;
+  const float drawDistance = engine.service<QualitySettings>().current().drawDistance;
+
+  std::vector<Prepared> prepared;
+  for (const Renderer* r : engine.findObjectsOfType<Renderer>())
+    if (r->enabled())
+      if (auto p = prepare(*r)) prepared.push_back(std::move(*p));
+
+  std::vector<const Outline*> outlines;
+  for (const Outline* o : engine.findObjectsOfType<Outline>())
+    if (o->enabled()) outlines.push_back(o);
+  std::vector<const ParticleBurst*> bursts;
+  for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>())
+    if (b->enabled() && !b->finished()) bursts.push_back(b);
+
+  std::vector<Camera*> cameras;
+  for (Camera* c : engine.findObjectsOfType<Camera>())
+    if (c->enabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  for (const Camera* cam : cameras) {
+    CameraPass pass;
+    pass.camera = cam;
+    pass.pixelRect = cam->pixelRect();
+    if (pass.pixelRect.width < 1 || pass.pixelRect.height < 1) continue;
+    pass.view = cam->viewMatrix();
+    pass.projection = cam->projectionMatrix();
+    const Transform& ct = cam->transform();
+    pass.position = ct.position();
+    pass.right = ct.right();
+    pass.up = ct.up();
+    pass.fieldOfView = cam->fieldOfView;
+    pass.orthographic = cam->orthographic;
+    pass.orthographicSize = cam->orthographicSize;
+    pass.clear = cam->clearFlags;
+    pass.background = cam->backgroundColor;
+    const auto planes = calculateFrustumPlanes(pass.projection * pass.view);
+    const float reach = std::min(drawDistance, cam->farClipPlane);
+
+    for (const Prepared& p : prepared) {
+      const GameObject& object = p.item.renderer->gameObject();
+      if (!seesLayer(*cam, object)) continue;
+      const float distance = distanceToBox(pass.position, p.bounds);
+      if (!p.terrain && distance > reach) continue;
+      if (!testPlanesAABB(planes, p.bounds)) continue;
+      DrawItem item = p.item;
+      item.distance = p.terrain ? distance : glm::length(p.bounds.center - pass.position);
+      (p.transparent ? pass.transparent : pass.opaque).push_back(item);
+    }
+    std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    for (const Outline* o : outlines) {
+      if (!seesLayer(*cam, o->gameObject())) continue;
+      OutlineDraw draw{o->color, o->width, {}};
+      for (const Renderer* r : o->gameObject().getComponentsInChildren<Renderer>())
+        if (r->enabled() && r->meshKind != "terrain" && seesLayer(*cam, r->gameObject()))
+          if (auto p = prepare(*r); p && testPlanesAABB(planes, p->bounds)) draw.items.push_back(p->item);
+      if (!draw.items.empty()) pass.outlines.push_back(std::move(draw));
+    }
+    for (const ParticleBurst* b : bursts)
+      if (seesLayer(*cam, b->gameObject())) pass.particles.push_back(b);
+    if (const ColorFilter* filter = cam->getComponent<ColorFilter>(); filter && filter->enabled())
+      pass.filter.emplace(*filter);
+    f.cameras.push_back(std::move(pass));
+  }
+
+  if (const UiSystem* ui = engine.findService<UiSystem>())
+    for (const Component* w : ui->widgetsInDrawOrder()) f.widgets.push_back(w);
+  return f;
+}
+
+// ---- backends and the system
+
+void NullRenderBackend::render(Engine&, const FrameDescription& frame) {
+  ++frames_;
+  FrameSummary s;
+  s.frame = frame.frame;
+  s.width = frame.width;
+  s.height = frame.height;
+  s.cameras = static_cast<int>(frame.cameras.size());
+  for (const CameraPass& c : frame.cameras) {
+    s.items += static_cast<int>(c.opaque.size() + c.transparent.size());
+    s.outlines += static_cast<int>(c.outlines.size());
+    s.particles += static_cast<int>(c.particles.size());
+    s.filters += c.filter ? 1 : 0;
+  }
+  s.widgets = static_cast<int>(frame.widgets.size());
+  last_ = s;
+}
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullRenderBackend>()) {
+  hook_ = engine_.addHook(FrameHook::Render, [this] { renderPass(); });
+}
+
+RenderSystem::~RenderSystem() { engine_.removeHook(hook_); }
+
+void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
+  if (!backend) {
+    logError("RenderSystem::setBackend: no backend given; keeping the '" + std::string(backend_->name()) + "' one");
+    return;
+  }
+  backend_ = std::move(backend);
+}
+
+void RenderSystem::renderPass() {
+  if (suspended_) return;
+  const FrameDescription frame = describeFrame(engine_);
+  backend_->render(engine_, frame);
+  ++framesRendered_;
+}
+
+}  // namespace hunter

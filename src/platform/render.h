@@ -1,0 +1,202 @@
+#pragma once
+// Drawing the scene. The engine's render pass asks the RenderSystem for a FrameDescription (which
+// cameras draw, in which order, and what each of them sees after layer, distance and view-volume
+// culling) and hands it to a RenderBackend: the OpenGL one in a window or for screenshots
+// (render_gl.cpp), or the null one headless, which only records what it was given.
+//
+// Also here: ParticleBurst, the short sprays of blood and muzzle flash, which follow fixed paths
+// from the moment they start so that they hold no per-particle state.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/image.h"
+#include "platform/maths.h"
+#include "platform/object.h"
+#include "platform/render_data.h"
+
+namespace hunter {
+
+class ParticleBurst : public Clonable<ParticleBurst> {
+ public:
+  Color color{0.55f, 0.03f, 0.03f, 1.0f};
+  int count = 24;              // at most kMaxParticles are drawn
+  float speed = 3;             // metres per second at the start
+  float speedVariation = 0.5f; // share of the speed that varies from particle to particle (0..1)
+  float spread = 40;           // half angle in degrees of the cone around the object's forward
+  float size = 0.05f;          // metres across
+  float lifetime = 0.8f;       // seconds of scaled time
+  float gravity = 9.81f;       // metres per second squared, downwards
+  bool additive = false;       // glows (a flash) instead of covering (blood, dust)
+  bool loop = false;           // starts again after each lifetime
+  uint32_t seed = 1;
+
+  static constexpr int kMaxParticles = 512;
+
+  // A red spray that falls (a hit), and a short yellow-white flash that does not.
+  static ParticleBurst blood();
+  static ParticleBurst muzzleFlash();
+
+  // Starts the burst again from now.
+  void restart();
+  // Seconds of scaled time since the burst started (it starts when attached).
+  float age() const;
+  bool finished() const { return !loop && age() >= lifetime; }
+
+  struct Particle {
+    Vec3 position{0};
+    float size = 0;
+    float alpha = 0;
+  };
+  // Where the particles are now, in world space; empty once finished.
+  std::vector<Particle> particles() const;
+
+ protected:
+  void onAttached() override;
+
+ private:
+  double startTime_ = 0;
+};
+
+// One renderer as a camera sees it this frame. The pointers are only for this frame: a
+// description is made, drawn and dropped within the render pass.
+struct DrawItem {
+  const Renderer* renderer = nullptr;
+  const Material* material = nullptr;  // null: a plain white surface
+  // Object matrix times the renderer's local box (a unit shape centred on the origin fills the
+  // box). For a terrain: a translation to the object's position (the data is in world units).
+  Mat4 model{1};
+  Color color = colors::white;  // material colour × "_TintColor" × renderer tint
+  float heat = 0;               // 0..1, what the thermal view shows (animals are hot)
+  float distance = 0;           // from the camera, metres (sorts transparent items)
+};
+
+struct OutlineDraw {
+  Color color;
+  float width = 2;  // pixels
+  std::vector<DrawItem> items;  // the renderers of the outlined object and its children
+};
+
+struct CameraPass {
+  const Camera* camera = nullptr;
+  ViewportRect pixelRect;  // x, y, width, height in pixels, origin bottom-left
+  Mat4 view{1};
+  Mat4 projection{1};
+  Vec3 position{0};
+  Vec3 right{1, 0, 0};
+  Vec3 up{0, 1, 0};
+  float fieldOfView = 60;
+  bool orthographic = false;
+  float orthographicSize = 5;
+  CameraClear clear = CameraClear::Skybox;
+  Color background;
+  std::vector<DrawItem> opaque;       // front to back
+  std::vector<DrawItem> transparent;  // back to front
+  std::vector<OutlineDraw> outlines;
+  std::vector<const ParticleBurst*> particles;
+  std::optional<ColorFilter> filter;  // a copy of the camera's enabled filter, if any
+};
+
+struct FrameDescription {
+  int width = 0, height = 0;  // pixels of the target (RenderSettings' screen size)
+  int64_t frame = 0;
+  bool fog = false;
+  Color fogColor;
+  float fogDensity = 0;
+  Color ambientLight;
+  Color skyColor;
+  std::vector<CameraPass> cameras;  // in depth order; a later one draws over an earlier one
+  std::vector<const Component*> widgets;  // UiSystem::widgetsInDrawOrder(), bottom first
+};
+
+// What the engine's cameras see now. Layers come from each camera's culling mask; renderers on
+// inactive objects, disabled renderers, those beyond the quality preset's draw distance and those
+// outside a camera's view volume are left out.
+FrameDescription describeFrame(Engine& engine);
+
+// The heat a renderer shows in the thermal view: the material's "_Heat" when set, else hot for
+// animals ("animal:..." shapes) and cool, after brightness, for the rest.
+float heatOf(const Renderer& renderer, const Material* material, const Color& color);
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual const char* name() const = 0;
+  // Draws one frame.
+  virtual void render(Engine& engine, const FrameDescription& frame) = 0;
+};
+
+// Draws nothing; keeps a summary of the frames it was given, for tests and headless runs.
+class NullRenderBackend final : public RenderBackend {
+ public:
+  struct FrameSummary {
+    int64_t frame = 0;
+    int width = 0, height = 0;
+    int cameras = 0;
+    int items = 0;  // opaque and transparent over all cameras
+    int outlines = 0;
+    int particles = 0;
+    int widgets = 0;
+    int filters = 0;
+  };
+  const char* name() const override { return "null"; }
+  void render(Engine& engine, const FrameDescription& frame) override;
+  int64_t framesRendered() const { return frames_; }
+  const FrameSummary& lastFrame() const { return last_; }
+
+ private:
+  int64_t frames_ = 0;
+  FrameSummary last_;
+};
+
+// The OpenGL 3.3 backend (render_gl.cpp): draws into an offscreen target the size of the frame,
+// with the HUD drawn over it by Dear ImGui, then either shows it in the window or reads it back.
+class OpenGlRenderBackend : public RenderBackend {
+ public:
+  // Needs a current OpenGL 3.3 core context. `sdlWindow` (an SDL_Window*) lets the HUD layer
+  // follow the window; null for offscreen use. Null, with the reason in `error`, when the
+  // context is not usable.
+  static std::unique_ptr<OpenGlRenderBackend> create(void* sdlWindow, std::string* error);
+
+  // Copies the last frame to the window's framebuffer of the given size (before a swap).
+  virtual void present(int drawableWidth, int drawableHeight) = 0;
+  // The last frame, top row first, fully opaque. Empty before the first frame.
+  virtual Image readPixels() = 0;
+  // The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  virtual std::string deviceName() const = 0;
+};
+
+// Owns the backend and runs it in the engine's render pass. Starts with the null backend, so
+// headless runs and tests draw nothing unless they install another one.
+class RenderSystem : public EngineService {
+ public:
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // A null backend is refused with an error (the current one stays).
+  void setBackend(std::unique_ptr<RenderBackend> backend);
+  RenderBackend& backend() { return *backend_; }
+  NullRenderBackend* nullBackend() { return dynamic_cast<NullRenderBackend*>(backend_.get()); }
+
+  // While suspended the render pass draws nothing (a screenshot skips the frames before its own,
+  // a minimised window draws nothing).
+  void setSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+  int64_t framesRendered() const { return framesRendered_; }
+
+ private:
+  void renderPass();
+  Engine& engine_;
+  std::unique_ptr<RenderBackend> backend_;
+  int hook_ = 0;
+  bool suspended_ = false;
+  int64_t framesRendered_ = 0;
+};
+
+}  // namespace hunter

@@ -1,0 +1,215 @@
+// The play screen: fire gate, scope easing, view switching, pause and the opening sequence.
+#include <gtest/gtest.h>
+
+#include "mission/PlayScreenController.h"
+#include "platform/engine.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+class PlayScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameManager::resetForNewProcess();
+    PlayScreenController::zoom = false;
+    PlayScreenController::OFFZoom = false;
+  }
+  Camera& camera(const char* name, const char* tag) {
+    GameObject& o = engine.createObject(name);
+    o.setTag(tag);
+    return o.addComponent<Camera>();
+  }
+  PlayScreenController& build(bool enabled = true) {
+    engine.beginBatch();
+    mainCam = &camera("Main Camera", "MainCamera");
+    zoomCam = &camera("ZoomCam", "ZoomCam");
+    bulletCam = &camera("BulletCam", "BulletCam");
+    overlay = &engine.createObject("BulletCamOverlay", &bulletCam->gameObject());
+    overlay->setActive(false);
+    GameObject& player = engine.createObject("Player");
+    player.setTag("Player");
+    GameObject& start = engine.createObject("PlayerPos");
+    start.setTag("PlayerPos");
+    start.transform().setPosition({5, 2, 7});
+    GameObject& o = engine.createObject("PlayScreen");
+    PlayScreenController& p = o.addComponent<PlayScreenController>();
+    p.setEnabled(enabled);
+    p.ZoomSlider = &engine.createObject("ZoomSlider").addComponent<Slider>();
+    p.BulletBaseContainer = &engine.createObject("BulletBase");
+    p.Aim = &engine.createObject("Aim");
+    p.OutOfBullets = &engine.createObject("OutOfBullets");
+    p.OutOfBullets->setActive(false);
+    p.ZoomImage = &engine.createObject("ZoomImage");
+    p.ZoomImage->addComponent<UiImage>();
+    p.ZoomImage->setActive(false);
+    p.MainCameraa = &mainCam->gameObject();
+    for (int i = 0; i < 4; ++i) p.ZoomImages.push_back(Sprite::create(std::make_shared<Texture>(4, 4)));
+    engine.endBatch();
+    psc = &p;
+    return p;
+  }
+  Engine engine;
+  Camera* mainCam = nullptr;
+  Camera* zoomCam = nullptr;
+  Camera* bulletCam = nullptr;
+  GameObject* overlay = nullptr;
+  PlayScreenController* psc = nullptr;
+};
+
+TEST_F(PlayScreen, FirstRunFindsTheTaggedObjectsAndStartsTheGame) {
+  PlayScreenController& p = build();
+  engine.step();
+  EXPECT_TRUE(p.IsGameStarted);
+  EXPECT_EQ(p.MainCam.get(), mainCam);
+  EXPECT_EQ(p.ZoomCam.get(), zoomCam);
+  EXPECT_FALSE(zoomCam->enabled());
+  EXPECT_FALSE(bulletCam->enabled());
+  EXPECT_EQ(p.Player.get(), engine.findWithTag("Player"));
+  engine.runFor(5);
+  EXPECT_EQ(engine.time().timeScale(), 1.0f);  // the 2.5 s freeze was cancelled
+}
+
+TEST_F(PlayScreen, LateFirstRunFreezesTheGameUntilItRuns) {
+  PlayScreenController& p = build(false);
+  engine.runFor(2.4);
+  EXPECT_EQ(engine.time().timeScale(), 1.0f);
+  engine.runFor(0.2);
+  EXPECT_EQ(engine.time().timeScale(), 0.0f);
+  engine.runFor(1.4);  // 4 s after creation
+  EXPECT_EQ(engine.time().timeScale(), 0.0f);
+  p.setEnabled(true);
+  engine.step();
+  EXPECT_EQ(engine.time().timeScale(), 1.0f);
+}
+
+TEST_F(PlayScreen, FireGateAcceptsOneShotAtTheBudgetThenWarns) {
+  build();
+  engine.step();
+  GameManager& gm = GameManager::Instance();
+  gm.TotalBullets = 5;
+  gm.BulletsCounter = 5;
+  psc->AttemptShoot();
+  EXPECT_EQ(gm.BulletsCounter, 6);
+  EXPECT_TRUE(gm.IsFired);
+  gm.IsFired = false;
+  psc->AttemptShoot();
+  EXPECT_EQ(gm.BulletsCounter, 6);
+  EXPECT_FALSE(gm.IsFired);
+  EXPECT_TRUE(psc->OutOfBullets->activeSelf());
+  engine.runFor(1.9);
+  EXPECT_TRUE(psc->OutOfBullets->activeSelf());
+  engine.runFor(0.2);
+  EXPECT_FALSE(psc->OutOfBullets->activeSelf());
+}
+
+TEST_F(PlayScreen, ScopeEasesTowardsTheSliderZoomOnRealTime) {
+  build();
+  engine.step();
+  psc->ZoomSlider->setValue(0.5f);
+  psc->ZoomOn();
+  EXPECT_FLOAT_EQ(psc->targetZoom, 54.5f);
+  EXPECT_TRUE(zoomCam->enabled());
+  EXPECT_FALSE(mainCam->enabled());
+  EXPECT_TRUE(psc->ZoomImage->activeSelf());
+  EXPECT_NE(psc->ZoomImage->getComponent<UiImage>()->sprite, nullptr);
+  engine.time().setTimeScale(0);  // frozen world: the scope still moves
+  engine.step(0.1);
+  EXPECT_NEAR(zoomCam->fieldOfView, 60.0f + (54.5f - 60.0f) * 0.1f * 10.0f, 1e-4f);
+  EXPECT_TRUE(PlayScreenController::zoom);
+  EXPECT_FALSE(psc->Aim->activeSelf());
+  psc->zoomOff();
+  EXPECT_TRUE(mainCam->enabled());
+  EXPECT_FALSE(zoomCam->enabled());
+  EXPECT_FLOAT_EQ(zoomCam->fieldOfView, 60.0f);
+  EXPECT_TRUE(psc->Aim->activeSelf());
+}
+
+TEST_F(PlayScreen, SliderAtExactlyOneResetsTheScopeWithoutSwitchingViews) {
+  build();
+  engine.step();
+  zoomCam->fieldOfView = 50;
+  psc->ZoomSlider->setValue(1.0f);
+  psc->UpdateZoom();
+  EXPECT_FLOAT_EQ(zoomCam->fieldOfView, 60.0f);
+  EXPECT_FALSE(zoomCam->enabled());
+  EXPECT_TRUE(mainCam->enabled());
+}
+
+TEST_F(PlayScreen, ShotAsksTheScopeToZoomOut) {
+  build();
+  engine.step();
+  psc->ZoomSlider->setValue(0.6f);
+  psc->ZoomOn();
+  engine.step();
+  PlayScreenController::OFFZoom = true;
+  engine.step();
+  EXPECT_EQ(psc->ZoomSlider->value(), 0.0f);
+}
+
+TEST_F(PlayScreen, BulletCameraStartAndEnd) {
+  build();
+  engine.step();
+  psc->ZoomSlider->setValue(0.4f);
+  psc->BulletCamActivated();
+  EXPECT_TRUE(psc->BulletCamActive);
+  EXPECT_TRUE(overlay->activeSelf());
+  EXPECT_FALSE(psc->Aim->activeSelf());
+  bulletCam->setEnabled(true);
+  mainCam->setEnabled(false);
+  psc->BulletCamDeactivated();
+  EXPECT_FALSE(psc->BulletCamActive);
+  EXPECT_FALSE(bulletCam->enabled());
+  EXPECT_FALSE(overlay->activeSelf());
+  // Leaving the bullet camera re-applies the slider: the scope comes back on.
+  EXPECT_TRUE(zoomCam->enabled());
+  EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 11.0f * 0.4f);
+}
+
+TEST_F(PlayScreen, PauseAndResume) {
+  build();
+  engine.step();
+  psc->PauseMenu();
+  EXPECT_FALSE(psc->IsGameStarted);
+  EXPECT_EQ(engine.time().timeScale(), 0.0f);
+  EXPECT_FALSE(psc->BulletBaseContainer->activeSelf());
+  EXPECT_FALSE(psc->ZoomSlider->gameObject().activeSelf());
+  psc->Resume();
+  EXPECT_TRUE(psc->IsGameStarted);
+  EXPECT_EQ(engine.time().timeScale(), 1.0f);
+  EXPECT_TRUE(psc->BulletBaseContainer->activeSelf());
+}
+
+TEST_F(PlayScreen, OpeningSequenceAndSkip) {
+  build();
+  engine.step();
+  psc->StartGame();
+  engine.runFor(19.6);
+  EXPECT_FALSE(psc->GameSTARTEDd);
+  engine.runFor(0.2);
+  EXPECT_TRUE(psc->GameSTARTEDd);
+  EXPECT_EQ(psc->Player->transform().position(), Vec3(5, 2, 7));
+
+  psc->GameSTARTEDd = false;
+  psc->Player->transform().setPosition({0, 0, 0});
+  psc->StartGame();
+  engine.runFor(3);
+  psc->Skip();
+  EXPECT_EQ(psc->Player->transform().position(), Vec3(5, 2, 7));
+  engine.runFor(20);
+  EXPECT_FALSE(psc->GameSTARTEDd);  // the skipped sequence never finishes
+}
+
+TEST_F(PlayScreen, SuccessSequenceHidesTheControlsAfterThreeSeconds) {
+  build();
+  engine.step();
+  psc->SucceedMission();
+  EXPECT_TRUE(psc->DelayFade);
+  EXPECT_FALSE(psc->IsGameStarted);
+  engine.runFor(3.05);
+  EXPECT_FALSE(psc->DelayFade);
+  EXPECT_FALSE(psc->BulletBaseContainer->activeSelf());
+}
+
+}  // namespace
+}  // namespace hunter

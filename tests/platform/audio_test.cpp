@@ -1,0 +1,448 @@
+// Audio sources on the null backend (what plays, when it ends, what a disabled source does, the
+// listener volume), synthesised and WAV clips, and the SDL mixer.
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace hunter {
+namespace {
+
+class AudioTest : public ::testing::Test {
+ protected:
+  AudioTest()
+      : audio(engine.service<AudioSystem>()),
+        object(engine.createObject("SoundManager")),
+        source(object.addComponent<AudioSource>()),
+        shot(AudioClip::tone("Shoot", 220, 0.5f)),
+        click(AudioClip::tone("Click", 1000, 0.05f)) {
+    source.playOnAwake = false;
+  }
+  const std::vector<AudioPlayRecord>& played() { return audio.nullBackend()->playedLog(); }
+
+  Engine engine;
+  AudioSystem& audio;
+  GameObject& object;
+  AudioSource& source;
+  std::shared_ptr<AudioClip> shot;
+  std::shared_ptr<AudioClip> click;
+};
+
+TEST_F(AudioTest, NullBackendRecordsEveryPlay) {
+  source.clip = shot;
+  source.volume = 0.8f;
+  source.pitch = 1.25f;
+  engine.step();
+  source.play();
+  source.playOneShot(click, 0.5f);
+  ASSERT_EQ(played().size(), 2u);
+  const AudioPlayRecord& a = played()[0];
+  EXPECT_EQ(a.clip, "Shoot");
+  EXPECT_EQ(a.source, "SoundManager");
+  EXPECT_FLOAT_EQ(a.volume, 0.8f);
+  EXPECT_FLOAT_EQ(a.pitch, 1.25f);
+  EXPECT_FALSE(a.oneShot);
+  EXPECT_EQ(a.frame, 1);
+  const AudioPlayRecord& b = played()[1];
+  EXPECT_EQ(b.clip, "Click");
+  EXPECT_TRUE(b.oneShot);
+  EXPECT_FLOAT_EQ(b.volumeScale, 0.5f);
+  EXPECT_FLOAT_EQ(b.volume, 0.4f);
+  EXPECT_TRUE(source.isPlaying());
+}
+
+struct DisabledCase {
+  const char* label;
+  bool disableComponent;
+  bool deactivateObject;
+};
+
+class AudioDisabledTest : public AudioTest, public ::testing::WithParamInterface<DisabledCase> {};
+
+TEST_P(AudioDisabledTest, DisabledSourcePlaysNothing) {
+  source.clip = shot;
+  if (GetParam().disableComponent) source.setEnabled(false);
+  if (GetParam().deactivateObject) object.setActive(false);
+  source.play();
+  source.playOneShot(click, 1);
+  engine.runFrames(2);
+  EXPECT_TRUE(played().empty());
+  EXPECT_FALSE(source.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AudioDisabledTest,
+                         ::testing::Values(DisabledCase{"ComponentDisabled", true, false},
+                                           DisabledCase{"ObjectInactive", false, true},
+                                           DisabledCase{"Both", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AudioTest, SourceThatBecomesDisabledStops) {
+  source.clip = shot;
+  source.loop = true;
+  source.play();
+  source.playOneShot(click);
+  ASSERT_TRUE(source.isPlaying());
+  source.setEnabled(false);
+  EXPECT_FALSE(source.isPlaying());
+  EXPECT_EQ(audio.playingVoiceCount(), 0u);
+}
+
+TEST_F(AudioTest, PlaybackEndsOnRealTimeEvenAtTimeScaleZero) {
+  source.clip = shot;  // 0.5 s
+  engine.time().setTimeScale(0);
+  source.play();
+  engine.runFor(0.4);
+  EXPECT_TRUE(source.isPlaying());
+  engine.runFor(0.15);
+  EXPECT_FALSE(source.isPlaying());
+}
+
+struct PitchCase {
+  float pitch;
+  double stillPlayingAt;
+  double endedBy;
+};
+
+class AudioPitchTest : public AudioTest, public ::testing::WithParamInterface<PitchCase> {};
+
+TEST_P(AudioPitchTest, PitchChangesHowLongAClipPlays) {
+  source.clip = shot;  // 0.5 s at pitch 1
+  source.pitch = GetParam().pitch;
+  source.play();
+  engine.runFor(GetParam().stillPlayingAt);
+  EXPECT_TRUE(source.isPlaying());
+  engine.runFor(GetParam().endedBy - GetParam().stillPlayingAt);
+  EXPECT_FALSE(source.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, AudioPitchTest,
+                         ::testing::Values(PitchCase{1.0f, 0.45, 0.55}, PitchCase{2.0f, 0.2, 0.3},
+                                           PitchCase{0.5f, 0.95, 1.05}));
+
+TEST_F(AudioTest, LoopingClipKeepsPlayingUntilStopped) {
+  source.clip = click;
+  source.loop = true;
+  source.play();
+  engine.runFor(1);
+  EXPECT_TRUE(source.isPlaying());
+  source.stop();
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioTest, PlayRestartsTheClipButLeavesOneShots) {
+  source.clip = shot;
+  source.play();
+  source.playOneShot(click);
+  source.play();
+  EXPECT_EQ(audio.playingVoiceCount(), 2u);
+  engine.runFor(0.1);  // the one-shot (0.05 s) is over
+  EXPECT_EQ(audio.playingVoiceCount(), 1u);
+  EXPECT_TRUE(source.isPlaying());
+}
+
+TEST_F(AudioTest, PlayWithoutAClipDoesNothing) {
+  source.play();
+  source.playOneShot(nullptr);
+  EXPECT_TRUE(played().empty());
+  EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioTest, ListenerVolumeIsClampedRecordedAndSurvivesSceneSwitch) {
+  AudioListener::setVolume(0);
+  EXPECT_EQ(audio.listenerVolume(), 0);
+  AudioListener::setVolume(3);
+  EXPECT_EQ(AudioListener::volume(), 1);
+  AudioListener::setVolume(0.25f);
+  source.clip = click;
+  source.play();
+  ASSERT_EQ(played().size(), 1u);
+  EXPECT_FLOAT_EQ(played()[0].listenerVolume, 0.25f);
+  engine.requestSceneSwitch([] {});
+  engine.step();
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 0.25f);
+}
+
+TEST_F(AudioTest, PlayOnAwakeStartsOnceFieldsAreSetAndOnEachEnable) {
+  GameObject& o = engine.createObject("Ambience");
+  auto& s = o.addComponent<AudioSource>();
+  s.clip = shot;  // set after addComponent: the play waits for the frame start
+  s.loop = true;
+  EXPECT_FALSE(s.isPlaying());
+  engine.step();
+  EXPECT_TRUE(s.isPlaying());
+  o.setActive(false);
+  EXPECT_FALSE(s.isPlaying());
+  o.setActive(true);
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_EQ(played().size(), 2u);
+}
+
+TEST_F(AudioTest, CopyingASourceLeavesTheOriginalItsOwnPlay) {
+  GameObject& radio = engine.createObject("Radio");
+  auto& original = radio.addComponent<AudioSource>();
+  original.clip = shot;
+  original.loop = true;
+  // Copied before its first frame, while it still waits for its play-on-awake.
+  GameObject& copy = engine.instantiate(radio);
+  auto* copied = copy.getComponent<AudioSource>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->isPlaying());  // the copy's activation plays it
+  engine.step();
+  EXPECT_TRUE(original.isPlaying());
+  engine.destroy(copy);
+  engine.step();
+  EXPECT_TRUE(original.isPlaying());
+  EXPECT_EQ(audio.playingVoiceCount(), 1u);
+}
+
+TEST_F(AudioTest, MuteAndVolumeChangesReachTheBackend) {
+  struct Recording : AudioBackend {
+    std::vector<std::pair<float, float>>* updates;
+    const char* name() const override { return "recording"; }
+    void startVoice(const AudioVoice&, const AudioPlayRecord*) override {}
+    void updateVoice(uint64_t, float volume, float pitch, bool) override { updates->push_back({volume, pitch}); }
+    void stopVoice(uint64_t) override {}
+    void setListenerVolume(float) override {}
+  };
+  std::vector<std::pair<float, float>> updates;
+  auto backend = std::make_unique<Recording>();
+  backend->updates = &updates;
+  audio.setBackend(std::move(backend));
+  source.clip = shot;
+  source.play();
+  source.mute = true;
+  engine.step();
+  source.mute = false;
+  source.volume = 0.5f;
+  source.pitch = 1.5f;
+  engine.step();
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[0].first, 0);
+  EXPECT_FLOAT_EQ(updates[1].first, 0.5f);
+  EXPECT_FLOAT_EQ(updates[1].second, 1.5f);
+}
+
+TEST_F(AudioTest, DestroyedSourceStopsItsVoices) {
+  source.clip = shot;
+  source.play();
+  engine.destroy(object);
+  engine.step();
+  EXPECT_EQ(audio.playingVoiceCount(), 0u);
+}
+
+// ---- clips
+
+TEST(AudioClipTest, SynthesisedToneHasTheRightLengthPitchAndEnvelope) {
+  auto c = AudioClip::tone("Beep", 441, 0.5f, 0.5f);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->sampleRate(), 22050);
+  EXPECT_EQ(c->sampleCount(), 11025u);
+  EXPECT_NEAR(c->length(), 0.5f, 1e-4f);
+  // Zero crossings: two per cycle, 441 Hz over 0.5 s.
+  int crossings = 0;
+  for (size_t i = 1; i < c->sampleCount(); ++i)
+    if ((c->samples()[i - 1] < 0) != (c->samples()[i] < 0)) ++crossings;
+  EXPECT_NEAR(crossings, 441, 3);
+  const float peak = *std::max_element(c->samples().begin(), c->samples().end());
+  EXPECT_NEAR(peak, 0.5f, 0.01f);
+  EXPECT_NEAR(c->samples().front(), 0, 1e-3);  // attack from silence
+  EXPECT_NEAR(c->samples().back(), 0, 0.01);   // release to silence
+}
+
+TEST(AudioClipTest, NoiseIsDeterministicAndDecays) {
+  auto a = AudioClip::noiseBurst("Shot", 0.3f, 0.8f, 12);
+  auto b = AudioClip::noiseBurst("Shot", 0.3f, 0.8f, 12);
+  EXPECT_EQ(a->samples(), b->samples());
+  auto energy = [&](size_t from, size_t to) {
+    double e = 0;
+    for (size_t i = from; i < to; ++i) e += a->samples()[i] * a->samples()[i];
+    return e;
+  };
+  const size_t n = a->sampleCount();
+  EXPECT_GT(energy(0, n / 4), 10 * energy(3 * n / 4, n));
+}
+
+TEST(AudioClipTest, LayersMixAndBadLayersAreLeftOut) {
+  LogCapture log;
+  AudioClip::Layer low{AudioClip::Waveform::Square, 80, 80, 0, 0.2f, 0.6f};
+  AudioClip::Layer late{AudioClip::Waveform::Sine, 600, 300, 0.3f, 0.2f, 0.6f};
+  AudioClip::Layer bad{AudioClip::Waveform::Sine, 440, 440, 0, -1, 0.5f};
+  auto c = AudioClip::synthesize("Roar", {low, late, bad});
+  EXPECT_TRUE(log.contains("layer 2 left out"));
+  EXPECT_NEAR(c->length(), 0.5f, 1e-3f);
+  for (float s : c->samples()) ASSERT_LE(std::abs(s), 1.0f);
+  // The gap between the layers is silent.
+  EXPECT_EQ(c->samples()[static_cast<size_t>(0.25f * 22050)], 0);
+}
+
+std::vector<uint8_t> makeWav(int rate, int channels, const std::vector<int16_t>& frames) {
+  std::vector<uint8_t> out;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [&](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const uint32_t dataBytes = static_cast<uint32_t>(frames.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(36 + dataBytes);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1);
+  put16(static_cast<uint16_t>(channels));
+  put32(static_cast<uint32_t>(rate));
+  put32(static_cast<uint32_t>(rate * channels * 2));
+  put16(static_cast<uint16_t>(channels * 2));
+  put16(16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(dataBytes);
+  for (int16_t s : frames) put16(static_cast<uint16_t>(s));
+  return out;
+}
+
+TEST(AudioClipTest, LoadsStereoWavAsMonoFloat) {
+  // Two stereo frames: (max, max) and (0, -max/2 ...).
+  auto bytes = makeWav(11025, 2, {16384, 16384, -16384, -16384, 0, 0});
+  auto r = AudioClip::loadWav(bytes, "reload.wav");
+  ASSERT_TRUE(r.clip) << r.error;
+  EXPECT_EQ(r.clip->name(), "reload.wav");
+  EXPECT_EQ(r.clip->sampleRate(), 11025);
+  ASSERT_EQ(r.clip->sampleCount(), 3u);
+  EXPECT_NEAR(r.clip->samples()[0], 0.5f, 0.01f);
+  EXPECT_NEAR(r.clip->samples()[1], -0.5f, 0.01f);
+  EXPECT_NEAR(r.clip->samples()[2], 0.0f, 0.01f);
+}
+
+TEST(AudioClipTest, DamagedWavGivesAClearError) {
+  auto good = makeWav(22050, 1, std::vector<int16_t>(100, 1000));
+  std::vector<std::vector<uint8_t>> damaged = {
+      {},
+      {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'},
+      std::vector<uint8_t>(good.begin(), good.begin() + 20),  // cut inside the header
+  };
+  auto wrongFormat = good;
+  wrongFormat[20] = 0x55;  // an unknown encoding tag
+  damaged.push_back(wrongFormat);
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    auto r = AudioClip::loadWav(damaged[i], "broken.wav");
+    EXPECT_FALSE(r.clip) << "case " << i;
+    EXPECT_NE(r.error.find("broken.wav"), std::string::npos) << "case " << i << ": " << r.error;
+  }
+}
+
+// ---- SDL backend
+
+class ScopedAudioDriver {
+ public:
+  explicit ScopedAudioDriver(const char* driver) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
+    setenv("SDL_AUDIODRIVER", driver, 1);
+  }
+  ~ScopedAudioDriver() {
+    if (saved_.empty())
+      unsetenv("SDL_AUDIODRIVER");
+    else
+      setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST(AudioSdlTest, OpensTheDummyDriverWithoutASoundCard) {
+  ScopedAudioDriver dummy("dummy");
+  LogCapture log;
+  auto sdl = std::make_unique<SdlAudioBackend>(22050);
+  if (!sdl->isOpen())
+    GTEST_SKIP() << "SDL's dummy audio driver is not available here: "
+                 << (log.lines().empty() ? std::string("no message") : log.lines().back().text);
+  EXPECT_FALSE(log.contains("without sound"));
+  EXPECT_EQ(sdl->outputSampleRate(), 22050);
+
+  // The whole service runs on it: voices go to the device and leave when they end.
+  Engine engine;
+  auto& audio = engine.service<AudioSystem>();
+  SdlAudioBackend* raw = sdl.get();
+  raw->setPaused(true);  // so only the frames below move the voice on
+  audio.setBackend(std::move(sdl));
+  EXPECT_EQ(audio.nullBackend(), nullptr);
+  auto& src = engine.createObject("Gun").addComponent<AudioSource>();
+  src.playOnAwake = false;
+  src.clip = AudioClip::tone("Shoot", 300, 0.1f);
+  src.play();
+  EXPECT_EQ(raw->activeVoiceCount(), 1u);
+  engine.runFor(0.2);
+  EXPECT_FALSE(src.isPlaying());
+  EXPECT_EQ(raw->activeVoiceCount(), 0u);
+}
+
+TEST(AudioSdlTest, MissingDeviceFailsSoftlyWithOneWarning) {
+  ScopedAudioDriver none("no-such-driver");
+  LogCapture log;
+  SdlAudioBackend backend;
+  EXPECT_FALSE(backend.isOpen());
+  EXPECT_EQ(log.count("without sound"), 1);
+  backend.startVoice({1, AudioClip::tone("t", 440, 0.1f), 1, 1, false, 0}, nullptr);
+  std::vector<float> out(64);
+  backend.mix(out);  // still mixes; there is just nowhere to send it
+  EXPECT_NE(std::accumulate(out.begin(), out.end(), 0.0f, [](float a, float b) { return a + std::abs(b); }), 0);
+}
+
+class AudioSdlMixTest : public ::testing::Test {
+ protected:
+  AudioSdlMixTest() : dummy("dummy"), backend(8000) { backend.setPaused(true); }
+  std::shared_ptr<AudioClip> ramp(int n) {
+    std::vector<float> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = static_cast<float>(i) / n;
+    return std::make_shared<AudioClip>("ramp", 8000, s);
+  }
+  ScopedAudioDriver dummy;
+  SdlAudioBackend backend;
+};
+
+TEST_F(AudioSdlMixTest, VolumeAndListenerVolumeScaleTheMix) {
+  backend.startVoice({1, ramp(100), 0.5f, 1, false, 0}, nullptr);
+  backend.setListenerVolume(0.5f);
+  std::vector<float> out(10);
+  backend.mix(out);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[static_cast<size_t>(i)], 0.25f * i / 100.0f, 1e-5f) << i;
+}
+
+TEST_F(AudioSdlMixTest, PitchStepsThroughTheClipFaster) {
+  backend.startVoice({1, ramp(100), 1, 2, false, 0}, nullptr);
+  std::vector<float> out(10);
+  backend.mix(out);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[static_cast<size_t>(i)], 2.0f * i / 100.0f, 1e-5f) << i;
+  std::vector<float> rest(60);
+  backend.mix(rest);  // 20 + 120 > 100 samples: the voice ends inside this buffer
+  EXPECT_EQ(rest.back(), 0);
+  EXPECT_EQ(backend.activeVoiceCount(), 0u);
+}
+
+TEST_F(AudioSdlMixTest, VoicesSumAndClipAndLoopingVoicesWrap) {
+  std::vector<float> ones(8, 0.8f);
+  auto loud = std::make_shared<AudioClip>("loud", 8000, ones);
+  backend.startVoice({1, loud, 1, 1, true, 0}, nullptr);
+  backend.startVoice({2, loud, 1, 1, true, 0}, nullptr);
+  std::vector<float> out(32);
+  backend.mix(out);
+  for (float s : out) EXPECT_EQ(s, 1.0f);  // 1.6 clipped, and still there after 4 wraps
+  EXPECT_EQ(backend.activeVoiceCount(), 2u);
+  backend.stopVoice(1);
+  backend.updateVoice(2, 0.5f, 1, false);
+  backend.mix(out);
+  EXPECT_NEAR(out[0], 0.4f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace hunter

@@ -1,0 +1,554 @@
+// Physics on Bullet: ray casts and overlaps (order, layers, presence), trigger and collision
+// events (once per pair, exits on removal, destruction inside a callback), the step (time scale,
+// write-back), terrain, ignore pairs and wheels.
+#include <gtest/gtest.h>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/layers.h"
+#include "platform/physics.h"
+#include "platform/terrain.h"
+
+namespace hunter {
+namespace {
+
+// Records the physics events its object receives, and can act on them.
+class EventLog : public BehaviourOf<EventLog> {
+ public:
+  std::vector<std::string> calls;
+  int enters = 0, exits = 0, collisions = 0;
+  std::vector<ContactPoint> contacts;
+  Vec3 relativeVelocity{0};
+  std::string collisionWith;
+  enum class OnEnter { Nothing, DestroyOther, DestroySelf, DeactivateOther, DisableOtherCollider };
+  OnEnter onEnter = OnEnter::Nothing;
+
+  void onTriggerEnter(Collider& other) override {
+    ++enters;
+    calls.push_back("enter:" + other.gameObject().name());
+    switch (onEnter) {
+      case OnEnter::Nothing:
+        break;
+      case OnEnter::DestroyOther:
+        engine().destroy(other.gameObject());
+        break;
+      case OnEnter::DestroySelf:
+        engine().destroy(gameObject());
+        break;
+      case OnEnter::DeactivateOther:
+        other.gameObject().setActive(false);
+        break;
+      case OnEnter::DisableOtherCollider:
+        other.setEnabled(false);
+        break;
+    }
+  }
+  void onTriggerExit(Collider& other) override {
+    ++exits;
+    calls.push_back("exit:" + other.gameObject().name());
+  }
+  void onCollisionEnter(const Collision& c) override {
+    ++collisions;
+    contacts = c.contacts;
+    relativeVelocity = c.relativeVelocity;
+    collisionWith = c.gameObject ? c.gameObject->name() : "";
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsWorld& physics() { return engine.service<PhysicsWorld>(); }
+
+  GameObject& box(const std::string& name, const Vec3& pos, const Vec3& size = Vec3(1), int layer = 0,
+                  GameObject* parent = nullptr) {
+    GameObject& o = engine.createObject(name, parent);
+    o.setLayer(layer);
+    o.transform().setPosition(pos);
+    o.addComponent<BoxCollider>().setSize(size);
+    return o;
+  }
+  GameObject& sphere(const std::string& name, const Vec3& pos, float radius, GameObject* parent = nullptr) {
+    GameObject& o = engine.createObject(name, parent);
+    o.transform().setPosition(pos);
+    o.addComponent<SphereCollider>().setRadius(radius);
+    return o;
+  }
+  std::vector<std::string> names(const std::vector<RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (const RaycastHit& h : hits) out.push_back(h.collider->gameObject().name());
+    return out;
+  }
+  std::string nearest(const Vec3& origin, const Vec3& dir, uint32_t mask = layers::kDefaultRaycastMask) {
+    RaycastHit hit;
+    return physics().raycast(origin, dir, hit, 1000, mask) ? hit.collider->gameObject().name() : "";
+  }
+
+  Engine engine;
+};
+
+// ---- ray casts
+
+TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersByLayer) {
+  // Boxes along +z every 5 m, alternating Default / PossibleTarget, made far ones first so that
+  // neither creation order nor Bullet's order can pass for distance order.
+  for (int i = 8; i >= 1; --i)
+    box("b" + std::to_string(i * 5), Vec3(0, 0, i * 5.0f), Vec3(1), i % 2 ? layers::kDefault : layers::kPossibleTarget);
+  box("ignored", Vec3(0, 0, 2), Vec3(1), layers::kIgnoreRaycast);
+
+  struct Case {
+    uint32_t mask;
+    float maxDistance;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {layers::bit(layers::kPossibleTarget), 1000, {"b10", "b20", "b30", "b40"}},
+      {layers::bit(layers::kDefault), 1000, {"b5", "b15", "b25", "b35"}},
+      {layers::kDefaultRaycastMask, 1000, {"b5", "b10", "b15", "b20", "b25", "b30", "b35", "b40"}},
+      {layers::kAll, 12, {"ignored", "b5", "b10"}},
+      {layers::bit(layers::kTerrain), 1000, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mask " + std::to_string(c.mask));
+    EXPECT_EQ(names(physics().raycastAll(Vec3(0, 0, -3), Vec3(0, 0, 1), c.maxDistance, c.mask)), c.expected);
+  }
+
+  RaycastHit buffer[3];
+  ASSERT_EQ(physics().raycastAllNonAlloc(Vec3(0, 0, -3), Vec3(0, 0, 2), buffer, 1000, layers::kDefaultRaycastMask), 3);
+  EXPECT_EQ(buffer[0].collider->gameObject().name(), "b5");
+  EXPECT_EQ(buffer[2].collider->gameObject().name(), "b15");
+  EXPECT_NEAR(buffer[1].distance, 12.5f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, NearestHitGivesPointNormalDistanceAndOwner) {
+  box("near", Vec3(0, 0, 10), Vec3(2), layers::kPossibleTarget);
+  box("far", Vec3(0, 0, 20), Vec3(2), layers::kPossibleTarget);
+  GameObject& body = engine.createObject("animal");
+  body.transform().setPosition(Vec3(5, 0, 10));
+  body.addComponent<Rigidbody>().setIsKinematic(true);
+  GameObject& head = box("head", Vec3(5, 1, 10), Vec3(1), layers::kPossibleTarget, &body);
+
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast(Vec3(0, 0, 0), Vec3(0, 0, 3), hit, 100, layers::bit(layers::kPossibleTarget)));
+  EXPECT_EQ(hit.collider->gameObject().name(), "near");
+  EXPECT_NEAR(hit.distance, 9.0f, 1e-2f);
+  EXPECT_NEAR(hit.point.z, 9.0f, 1e-2f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(hit.transform(), &hit.collider->transform());
+  EXPECT_FALSE(physics().raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit, 8.5f));  // too short
+
+  // A zone on a child of a body reports the body, and the body's transform.
+  ASSERT_TRUE(physics().raycast(Vec3(5, 1, 0), Vec3(0, 0, 1), hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &head);
+  EXPECT_EQ(hit.rigidbody, body.getComponent<Rigidbody>());
+  EXPECT_EQ(hit.transform(), &body.transform());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, TriggersAreHitUnlessAskedNot) {
+  box("volume", Vec3(0, 0, 5), Vec3(2)).getComponent<BoxCollider>()->setIsTrigger(true);
+  box("wall", Vec3(0, 0, 10), Vec3(2));
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast(Vec3(0), Vec3(0, 0, 1), hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "volume");
+  ASSERT_TRUE(physics().raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, layers::kDefaultRaycastMask, false));
+  EXPECT_EQ(hit.collider->gameObject().name(), "wall");
+}
+
+TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreNotHit) {
+  GameObject& parent = engine.createObject("parent");
+  GameObject& front = box("front", Vec3(0, 0, 5), Vec3(1), 0, &parent);
+  box("back", Vec3(0, 0, 10));
+  Collider& c = *front.getComponent<Collider>();
+  const Vec3 o(0), d(0, 0, 1);
+  EXPECT_EQ(nearest(o, d), "front");
+
+  c.setEnabled(false);
+  EXPECT_EQ(nearest(o, d), "back");
+  c.setEnabled(true);
+  EXPECT_EQ(nearest(o, d), "front");
+  front.setActive(false);
+  EXPECT_EQ(nearest(o, d), "back");
+  front.setActive(true);
+  parent.setActive(false);
+  EXPECT_EQ(nearest(o, d), "back");
+  parent.setActive(true);
+  EXPECT_EQ(nearest(o, d), "front");
+
+  // Created inactive: not in the world until activated; a template never.
+  GameObject& late = box("late", Vec3(0, 0, 2));
+  late.setActive(false);
+  GameObject& tmpl = engine.createTemplate("template");
+  tmpl.addComponent<BoxCollider>();
+  tmpl.transform().setPosition(Vec3(0, 0, 1));
+  EXPECT_EQ(nearest(o, d), "front");
+  late.setActive(true);
+  EXPECT_EQ(nearest(o, d), "late");
+}
+
+TEST_F(PhysicsTest, MovedObjectsAreHitWhereTheyAreInTheSameFrame) {
+  GameObject& mover = engine.createObject("mover");
+  mover.addComponent<Rigidbody>().setIsKinematic(true);
+  box("part", Vec3(0), Vec3(1), 0, &mover);
+  GameObject& post = box("post", Vec3(0, 0, 20));
+  engine.step();
+
+  const uint64_t before = physics().stats().poseSyncs;
+  EXPECT_EQ(nearest(Vec3(0, 0, -10), Vec3(0, 0, 1)), "part");
+  EXPECT_EQ(nearest(Vec3(0, 0, -10), Vec3(0, 0, 1)), "part");
+  EXPECT_EQ(physics().stats().poseSyncs, before);  // nothing moved: no re-sync
+
+  mover.transform().setPosition(Vec3(10, 0, 0));
+  post.transform().setPosition(Vec3(10, 0, 20));
+  EXPECT_EQ(nearest(Vec3(0, 0, -10), Vec3(0, 0, 1)), "");
+  EXPECT_EQ(nearest(Vec3(10, 0, -10), Vec3(0, 0, 1)), "part");
+  EXPECT_EQ(nearest(Vec3(10, 0, 15), Vec3(0, 0, 1)), "post");
+  EXPECT_EQ(physics().stats().poseSyncs, before + 1);
+
+  // Scale and settings changes reshape the collider.
+  mover.transform().setLocalScale(Vec3(4));
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast(Vec3(10, 0, -10), Vec3(0, 0, 1), hit));
+  EXPECT_NEAR(hit.distance, 8.0f, 1e-2f);
+  mover.transform().setLocalScale(Vec3(1));
+  post.getComponent<BoxCollider>()->setSize(Vec3(6));
+  ASSERT_TRUE(physics().raycast(Vec3(10, 0, 15), Vec3(0, 0, 1), hit));
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-2f);
+}
+
+TEST_F(PhysicsTest, RayOnTerrainFindsTheTerrainHeight) {
+  GameObject& ground = engine.createObject("Terrain");
+  ground.setLayer(layers::kTerrain);
+  TerrainData data = makeHillTerrain(65, 64, 10, 0.05f, Vec3(-32, 2, -32));
+  const TerrainData copy = data;
+  ground.addComponent<TerrainCollider>().setTerrainData(std::move(data));
+
+  struct Case {
+    float x, z, tolerance;
+  };
+  // Grid points are exact; inside a cell Bullet's two triangles differ a little from the
+  // bilinear height.
+  const Case cases[] = {{0, 0, 1e-3f}, {-31, 17, 1e-3f}, {12, -5, 1e-3f}, {3.5f, 7.25f, 0.05f}, {-20.3f, -9.8f, 0.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.z));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(Vec3(c.x, 100, c.z), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, copy.heightAt(c.x, c.z), c.tolerance);
+    EXPECT_GT(hit.normal.y, 0.5f);
+    EXPECT_EQ(hit.collider->gameObject().name(), "Terrain");
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(physics().raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), hit, 1000, ~layers::bit(layers::kTerrain)));
+  EXPECT_FALSE(physics().raycast(Vec3(40, 100, 0), Vec3(0, -1, 0), hit));  // beside the terrain
+}
+
+// ---- overlaps
+
+// Counts Bullet's own allocations while installed (it allocates through btAlignedAlloc).
+int g_bulletAllocations = 0;
+void* countingAlloc(size_t size) {
+  ++g_bulletAllocations;
+  return std::malloc(size);
+}
+void countingFree(void* p) { std::free(p); }
+
+TEST_F(PhysicsTest, OverlapSphereStopsAtTheBufferAndAllocatesNothing) {
+  for (int i = 0; i < 5; ++i) sphere("in" + std::to_string(i), Vec3(i - 2.0f, 0, 1), 0.4f);
+  sphere("out", Vec3(0, 0, 9), 0.4f);
+  box("edge", Vec3(4.2f, 0, 0), Vec3(1)).getComponent<BoxCollider>()->setIsTrigger(true);  // 3.7 m away
+  GameObject& animal = engine.createObject("animal");
+  animal.addComponent<Rigidbody>().setIsKinematic(true);
+  animal.transform().setPosition(Vec3(0, 0, -3));
+  sphere("zone", Vec3(0, 0, -3), 0.5f, &animal).setLayer(layers::kPossibleTarget);
+
+  Collider* results[10] = {};
+  EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, std::span<Collider*>(results, 10)), 7);
+  EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, results, layers::kAll, false), 6);  // no trigger
+  EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, results, layers::bit(layers::kPossibleTarget)), 1);
+  EXPECT_EQ(results[0]->gameObject().name(), "zone");
+
+  Collider* three[3] = {};
+  btAlignedAllocSetCustom(countingAlloc, countingFree);
+  g_bulletAllocations = 0;
+  const int n = physics().overlapSphereNonAlloc(Vec3(0), 4.0f, three, layers::bit(layers::kDefault));
+  const int allocations = g_bulletAllocations;
+  btAlignedAllocSetCustom(std::malloc, std::free);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(allocations, 0);
+  for (Collider* c : three) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->gameObject().name().substr(0, 2), "in");
+  }
+  EXPECT_NE(three[0], three[1]);
+  EXPECT_NE(three[1], three[2]);
+  EXPECT_NE(three[0], three[2]);
+}
+
+// ---- triggers
+
+class TriggerTest : public PhysicsTest {
+ protected:
+  // A trigger box at the origin, and a sphere that code moves along +z from z = -4.
+  void SetUp() override {
+    GameObject& t = box("trigger", Vec3(0), Vec3(2));
+    t.getComponent<BoxCollider>()->setIsTrigger(true);
+    triggerLog = &t.addComponent<EventLog>();
+  }
+  GameObject& makeMover(bool withBody) {
+    GameObject& m = sphere("mover", Vec3(0, 0, -4), 0.5f);
+    if (withBody) m.addComponent<Rigidbody>().setIsKinematic(true);
+    moverLog = &m.addComponent<EventLog>();
+    return m;
+  }
+  void moveTo(GameObject& m, float z) {
+    m.transform().setPosition(Vec3(0, 0, z));
+    engine.step();
+  }
+  EventLog* triggerLog = nullptr;
+  EventLog* moverLog = nullptr;
+};
+
+TEST_F(TriggerTest, EnterAndExitFireOncePerPassWhenABodyIsInvolved) {
+  struct Case {
+    bool withBody;
+    int expected;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+    SCOPED_TRACE(c.withBody ? "kinematic body" : "static collider");
+    GameObject& m = makeMover(c.withBody);
+    triggerLog->calls.clear();
+    for (float z = -4; z <= 4; z += 0.1f) moveTo(m, z);
+    for (int i = 0; i < 5; ++i) engine.step();
+    std::vector<std::string> expected;
+    if (c.expected) expected = {"enter:mover", "exit:mover"};
+    EXPECT_EQ(triggerLog->calls, expected);
+    std::vector<std::string> expectedMover;
+    if (c.expected) expectedMover = {"enter:trigger", "exit:trigger"};
+    EXPECT_EQ(moverLog->calls, expectedMover);
+    engine.destroy(m);
+    engine.step();
+  }
+}
+
+TEST_F(TriggerTest, EventsReachTheRigidbodyOwnerOfAChildCollider) {
+  GameObject& car = engine.createObject("car");
+  car.transform().setPosition(Vec3(0, 0, -4));
+  car.addComponent<Rigidbody>().setIsKinematic(true);
+  EventLog& carLog = car.addComponent<EventLog>();
+  GameObject& bumper = sphere("bumper", Vec3(0, 0, -4), 0.5f, &car);
+  EventLog& bumperLog = bumper.addComponent<EventLog>();
+  for (float z = -4; z <= 0; z += 0.25f) moveTo(car, z);
+  EXPECT_EQ(carLog.calls, std::vector<std::string>{"enter:trigger"});
+  EXPECT_EQ(bumperLog.calls, std::vector<std::string>{"enter:trigger"});
+  EXPECT_EQ(triggerLog->calls, std::vector<std::string>{"enter:bumper"});
+}
+
+TEST_F(TriggerTest, ExitFiresAtOnceWhenTheOtherLeavesTheWorld) {
+  enum class How { DisableCollider, DeactivateObject, Destroy };
+  for (How how : {How::DisableCollider, How::DeactivateObject, How::Destroy}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    GameObject& m = makeMover(true);
+    triggerLog->calls.clear();
+    moveTo(m, 0);
+    moveTo(m, 0);
+    ASSERT_EQ(triggerLog->calls, std::vector<std::string>{"enter:mover"});
+    switch (how) {
+      case How::DisableCollider:
+        m.getComponent<Collider>()->setEnabled(false);
+        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
+        EXPECT_EQ(moverLog->calls, (std::vector<std::string>{"enter:trigger", "exit:trigger"}));
+        m.getComponent<Collider>()->setEnabled(true);
+        moveTo(m, 0);
+        moveTo(m, 0);
+        EXPECT_EQ(triggerLog->enters, 2);
+        break;
+      case How::DeactivateObject:
+        m.setActive(false);
+        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
+        break;
+      case How::Destroy:
+        engine.destroy(m);
+        engine.step();
+        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
+        break;
+    }
+    for (int i = 0; i < 5; ++i) engine.step();
+    EXPECT_EQ(triggerLog->exits, 1);
+    if (GameObject* left = engine.find("mover")) engine.destroy(*left);
+    if (how == How::DeactivateObject) engine.destroy(m);
+    engine.step();
+    triggerLog->enters = triggerLog->exits = 0;
+  }
+}
+
+TEST_F(TriggerTest, ChangingTheWorldInsideOnTriggerEnterIsSafe) {
+  using OnEnter = EventLog::OnEnter;
+  for (OnEnter action : {OnEnter::DestroyOther, OnEnter::DestroySelf, OnEnter::DeactivateOther, OnEnter::DisableOtherCollider}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    triggerLog->onEnter = action;
+    // Three movers enter in the same step, so the callbacks change the world between deliveries.
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 3; ++i) {
+      GameObject& m = sphere("m" + std::to_string(i), Vec3(i * 0.3f, 0, -4), 0.5f);
+      m.addComponent<Rigidbody>().setIsKinematic(true);
+      movers.push_back(&m);
+    }
+    engine.step();
+    for (GameObject* m : movers) m->transform().setPosition(Vec3(m->transform().position().x, 0, 0));
+    for (int i = 0; i < 10; ++i) engine.step();
+    const int expectedEnters = action == OnEnter::DestroySelf ? 3 : 3;
+    if (action != OnEnter::DestroySelf) {
+      EXPECT_EQ(triggerLog->enters, expectedEnters);
+      // Every mover that entered has left: by destruction, deactivation or disabling.
+      EXPECT_EQ(triggerLog->exits, action == OnEnter::DestroyOther ? 3 : 3);
+    }
+    EXPECT_FALSE(physics().raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0), *new (&hitScratch) RaycastHit, 3.5f) &&
+                 action == OnEnter::DestroySelf);
+    for (GameObject* o : engine.findAllWithTag("Untagged")) engine.destroy(*o);
+    engine.step();
+    EXPECT_EQ(physics().stats().colliders, 0);
+    SetUp();
+  }
+}
+
+// ---- collisions and the step
+
+TEST_F(PhysicsTest, FallingBoxLandsOnceWithNormalsPointingAtTheReceiver) {
+  GameObject& ground = box("ground", Vec3(0), Vec3(10, 1, 10));
+  EventLog& groundLog = ground.addComponent<EventLog>();
+  GameObject& crate = box("crate", Vec3(0, 3, 0));
+  crate.addComponent<Rigidbody>();
+  EventLog& crateLog = crate.addComponent<EventLog>();
+
+  for (int i = 0; i < 180; ++i) engine.step();
+  EXPECT_EQ(crateLog.collisions, 1);
+  EXPECT_EQ(groundLog.collisions, 1);
+  EXPECT_EQ(crateLog.collisionWith, "ground");
+  EXPECT_EQ(groundLog.collisionWith, "crate");
+  ASSERT_FALSE(crateLog.contacts.empty());
+  ASSERT_FALSE(groundLog.contacts.empty());
+  for (const ContactPoint& p : crateLog.contacts) {
+    EXPECT_GT(p.normal.y, 0.95f);
+    EXPECT_NEAR(p.point.y, 0.5f, 0.05f);
+  }
+  for (const ContactPoint& p : groundLog.contacts) EXPECT_LT(p.normal.y, -0.95f);
+  // The ground (at rest) moves up relative to the falling crate.
+  EXPECT_GT(crateLog.relativeVelocity.y, 3.0f);
+  EXPECT_LT(groundLog.relativeVelocity.y, -3.0f);
+  // Written back: resting on the ground.
+  EXPECT_NEAR(crate.transform().position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, IgnoredPairDoesNotCollide) {
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore);
+    GameObject& ground = box("ground", Vec3(0), Vec3(10, 1, 10));
+    GameObject& crate = box("crate", Vec3(0, 2, 0));
+    crate.addComponent<Rigidbody>();
+    EventLog& log = crate.addComponent<EventLog>();
+    engine.step();
+    physics().ignoreCollision(*crate.getComponent<Collider>(), *ground.getComponent<Collider>(), ignore);
+    EXPECT_EQ(physics().isIgnoringCollision(*ground.getComponent<Collider>(), *crate.getComponent<Collider>()), ignore);
+    for (int i = 0; i < 120; ++i) engine.step();
+    if (ignore) {
+      EXPECT_LT(crate.transform().position().y, -2.0f);
+      EXPECT_EQ(log.collisions, 0);
+    } else {
+      EXPECT_NEAR(crate.transform().position().y, 1.0f, 0.05f);
+      EXPECT_EQ(log.collisions, 1);
+    }
+    engine.destroy(ground);
+    engine.destroy(crate);
+    engine.step();
+  }
+}
+
+TEST_F(PhysicsTest, TimeScaleZeroStopsTheSimulation) {
+  GameObject& crate = box("crate", Vec3(0, 10, 0));
+  crate.addComponent<Rigidbody>();
+  engine.step();
+  const uint64_t steps = physics().stats().steps;
+  const float y = crate.transform().position().y;
+  engine.time().setTimeScale(0);
+  for (int i = 0; i < 30; ++i) engine.step();
+  EXPECT_EQ(physics().stats().steps, steps);
+  EXPECT_EQ(crate.transform().position().y, y);
+  engine.time().setTimeScale(1);
+  for (int i = 0; i < 30; ++i) engine.step();
+  EXPECT_LT(crate.transform().position().y, y - 1.0f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsCodeAndMovePositionLandsAtTheStep) {
+  GameObject& lift = box("lift", Vec3(0));
+  Rigidbody& rb = lift.addComponent<Rigidbody>();
+  rb.setIsKinematic(true);
+  for (int i = 0; i < 30; ++i) engine.step();
+  EXPECT_EQ(lift.transform().position(), Vec3(0));  // no gravity on a kinematic body
+
+  rb.movePosition(Vec3(0, 1, 0));
+  EXPECT_EQ(lift.transform().position(), Vec3(0));
+  for (int i = 0; i < 3; ++i) engine.step();
+  EXPECT_EQ(lift.transform().position(), Vec3(0, 1, 0));
+
+  // Switching to dynamic lets it fall; back to kinematic holds it.
+  rb.setIsKinematic(false);
+  for (int i = 0; i < 30; ++i) engine.step();
+  const float y = lift.transform().position().y;
+  EXPECT_LT(y, 0.5f);
+  rb.setIsKinematic(true);
+  for (int i = 0; i < 30; ++i) engine.step();
+  EXPECT_EQ(lift.transform().position().y, y);
+}
+
+// ---- wheels
+
+TEST_F(PhysicsTest, CarOnWheelsDrivesSteersAndBrakes) {
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  GameObject& car = engine.createObject("car");
+  car.transform().setPosition(Vec3(0, 1.0f, 0));
+  Rigidbody& rb = car.addComponent<Rigidbody>();
+  rb.setMass(1200);
+  box("chassis", Vec3(0, 1.2f, 0), Vec3(1.8f, 0.6f, 4), 0, &car);
+  std::vector<WheelCollider*> wheels;
+  for (Vec3 at : {Vec3(-0.9f, 0.8f, 1.4f), Vec3(0.9f, 0.8f, 1.4f), Vec3(-0.9f, 0.8f, -1.4f), Vec3(0.9f, 0.8f, -1.4f)}) {
+    GameObject& w = engine.createObject("wheel", &car);
+    w.transform().setPosition(at);
+    wheels.push_back(&w.addComponent<WheelCollider>());
+  }
+  for (int i = 0; i < 120; ++i) engine.step();
+  for (WheelCollider* w : wheels) {
+    EXPECT_TRUE(w->isGrounded());
+    Vec3 p;
+    Quat q;
+    w->getWorldPose(p, q);
+    EXPECT_NEAR(p.y, w->radius(), 0.05f);  // the wheel stands on the ground
+  }
+  EXPECT_GT(car.transform().position().y, 0.5f);
+
+  for (int k : {2, 3}) wheels[static_cast<size_t>(k)]->setMotorTorque(800);
+  for (int i = 0; i < 180; ++i) engine.step();
+  const Vec3 driven = car.transform().position();
+  EXPECT_GT(rb.velocity().z, 2.0f);
+  EXPECT_NEAR(driven.x, 0.0f, 0.3f);
+  EXPECT_GT(wheels[2]->rpm(), 10.0f);
+
+  for (int k : {0, 1}) wheels[static_cast<size_t>(k)]->setSteerAngle(25);
+  for (int i = 0; i < 120; ++i) engine.step();
+  EXPECT_GT(car.transform().position().x, driven.x + 0.5f);  // turned right
+
+  for (WheelCollider* w : wheels) {
+    w->setMotorTorque(0);
+    w->setSteerAngle(0);
+    w->setBrakeTorque(3000);
+  }
+  for (int i = 0; i < 300; ++i) engine.step();
+  EXPECT_LT(glm::length(rb.velocity()), 0.2f);
+}
+
+}  // namespace
+}  // namespace hunter
