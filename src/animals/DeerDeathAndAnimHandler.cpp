@@ -23,7 +23,7 @@ void DeerDeathAndAnimHandler::update() {
   // and there is nothing to ignore.
   Collider* own = getComponent<Collider>();
   Collider* first = getComponentInChildren<Collider>();
-  if (own && first && own != first) {
+  if (own && first && own != first && own->isActiveAndEnabled() && first->isActiveAndEnabled()) {
     PhysicsWorld& physics = engine().service<PhysicsWorld>();
     if (!physics.isIgnoringCollision(*own, *first)) physics.ignoreCollision(*own, *first);
   }

@@ -145,6 +145,16 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
   beginBatch();
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;
   GameObject& root = cloneTree(original, nullptr, pairs);
+  // Settle the tree under its parent before any component is attached, so components see the
+  // copy's real active state from the start.
+  if (parent) {
+    root.parent_ = parent;
+    parent->children_.push_back(&root);
+  }
+  for (auto& [from, to] : pairs) {
+    const GameObject* p = to->parent_;
+    to->activeInHierarchy_ = to->activeSelf_ && (!p || p->activeInHierarchy_);
+  }
   std::unordered_map<uint64_t, ObjectId> map;
   for (auto& [from, to] : pairs) map[from->id_.serial] = to->id_;
   t_cloneMap = &map;
@@ -158,14 +168,7 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
     }
   }
   t_cloneMap = nullptr;
-  if (parent) {
-    root.parent_ = parent;
-    parent->children_.push_back(&root);
-  }
-  // Active-in-hierarchy was computed while the copies had no parent; settle it now.
-  for (auto& [from, to] : pairs) to->activeInHierarchy_ = false;
-  root.refreshActiveInHierarchy();
-  endBatch();
+  endBatch();  // behaviours of active copies get their create/enable calls here
   return root;
 }
 

@@ -73,8 +73,37 @@ class PairFilter final : public btOverlapFilterCallback {
 
 }  // namespace
 
+PhysicsDispatcher::PhysicsDispatcher(btCollisionConfiguration* config, PhysicsWorldImpl& owner)
+    : btCollisionDispatcher(config), impl(owner) {
+  setNearCallback(&PhysicsDispatcher::nearCallback);
+}
+
+void PhysicsDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                     const btDispatcherInfo& info) {
+  PhysicsWorldImpl& w = static_cast<PhysicsDispatcher&>(dispatcher).impl;
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (o0->getUserIndex2() == kColliderObject && o1->getUserIndex2() == kColliderObject) {
+    const int e0 = o0->getUserIndex(), e1 = o1->getUserIndex();
+    const bool terrain0 = w.colliders[e0].info.kind == ShapeKind::Terrain;
+    const bool terrain1 = w.colliders[e1].info.kind == ShapeKind::Terrain;
+    const int trigger = terrain1 && w.colliders[e0].trigger && !terrain0 ? e0 : terrain0 && w.colliders[e1].trigger && !terrain1 ? e1 : -1;
+    if (trigger >= 0) {
+      const int terrain = trigger == e0 ? e1 : e0;
+      if (dispatcher.needsCollision(o0, o1) && w.triggerTouchesTerrain(trigger, terrain)) {
+        const ColliderEntry& a = w.colliders[e0];
+        const ColliderEntry& b = w.colliders[e1];
+        w.scratchTriggers.push_back(a.serial < b.serial ? PairKey{a.serial, b.serial, e0, e1}
+                                                        : PairKey{b.serial, a.serial, e1, e0});
+      }
+      return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(Engine& e)
-    : engine(e), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    : engine(e), dispatcher(&config, *this), world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(btVector3(0, -9.81f, 0));
   // We update the bounds of static and trigger objects ourselves when their transforms move.
   world.setForceUpdateAllAabbs(false);
@@ -388,6 +417,8 @@ void PhysicsWorldImpl::placeCollider(int idx) {
     e.builtScale = rel.scale;
     buildShape(idx);
     e.pose = childTransform(rel, c.center(), b.comOffset);
+    e.sourcePosition = rel.position;
+    e.sourceRotation = rel.rotation;
     e.child = static_cast<int>(b.children.size());
     b.children.push_back(idx);
     b.compound->addChildShape(e.pose, e.shape.get());
@@ -400,6 +431,8 @@ void PhysicsWorldImpl::placeCollider(int idx) {
   e.builtScale = wp.scale;
   buildShape(idx);
   e.pose = standaloneTransform(e, c, wp);
+  e.sourcePosition = wp.position;
+  e.sourceRotation = wp.rotation;
   e.object = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *e.object;
   o.setCollisionShape(e.shape.get());
@@ -713,6 +746,9 @@ void PhysicsWorldImpl::syncPoses() {
       e.layerBit = layers::bit(c.gameObject().layer());
       bits |= e.layerBit;
       const Pose rel = poseUnder(c.transform(), rb.transform(), wp.scale);
+      if (rel.position == e.sourcePosition && rel.rotation == e.sourceRotation && rel.scale == e.builtScale) continue;
+      e.sourcePosition = rel.position;
+      e.sourceRotation = rel.rotation;
       const btTransform t = childTransform(rel, c.center(), b.comOffset);
       if (!(t == e.pose)) {
         e.pose = t;
@@ -736,6 +772,11 @@ void PhysicsWorldImpl::syncPoses() {
     const Collider& c = *e.collider;
     e.layerBit = layers::bit(c.gameObject().layer());
     const Pose wp = worldPose(c.transform());
+    if (wp.position == e.sourcePosition && wp.rotation == e.sourceRotation &&
+        (wp.scale == e.builtScale || e.info.kind == ShapeKind::Terrain))
+      continue;
+    e.sourcePosition = wp.position;
+    e.sourceRotation = wp.rotation;
     if (e.info.kind != ShapeKind::Terrain && wp.scale != e.builtScale) {
       e.builtScale = wp.scale;
       rebuildShape(static_cast<int>(ci));
@@ -775,6 +816,7 @@ void PhysicsWorldImpl::fixedStep() {
   updateVehicles();
   for (auto& b : bodies)
     if (b.live) b.preStepVelocity = b.body->getLinearVelocity();
+  scratchTriggers.clear();  // the near callback adds trigger pairs it answers during the step
   world.stepSimulation(dt, 0);
   ++stats.steps;
   writeBack();

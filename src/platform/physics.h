@@ -310,7 +310,8 @@ class PhysicsWorld : public EngineService {
   void setGravity(const Vec3& gravity);
 
   // The nearest hit along the ray (`direction` need not be normalised). Objects whose layer is
-  // not in `layerMask` are skipped, and triggers too unless `hitTriggers`.
+  // not in `layerMask` are skipped, and triggers too unless `hitTriggers`. A collider the ray
+  // starts inside is not hit (as in the host engine).
   bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                float maxDistance = std::numeric_limits<float>::infinity(),
                uint32_t layerMask = layers::kDefaultRaycastMask, bool hitTriggers = true);

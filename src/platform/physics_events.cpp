@@ -1,6 +1,12 @@
 // Trigger and collision events: touching pairs are read from Bullet's contact manifolds after each
 // step, compared with the previous step's, and the differences handed to the behaviours after the
 // step. Pairs that end because a collider leaves the world are told at once, while it is alive.
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 
 #include "platform/log.h"
@@ -15,10 +21,56 @@ namespace {
 // triggers need a real overlap.
 constexpr float kContactOffset = 0.01f;
 constexpr float kTriggerOffset = 0.0f;
+
+// Stops at the first triangle the shape touches (Bullet's contact generation visits them all).
+struct TerrainOverlap final : btTriangleCallback {
+  const btConvexShape* shape = nullptr;  // null: a sphere of `radius` at `center`
+  btTransform pose;                      // the shape in the height field's frame
+  btVector3 center;
+  float radius = 0;
+  bool hit = false;
+
+  void processTriangle(btVector3* t, int, int) override {
+    if (hit) return;
+    if (!shape) {
+      hit = (closestPointOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius * radius;
+      return;
+    }
+    btTriangleShape triangle(t[0], t[1], t[2]);
+    triangle.setMargin(0);
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(shape, &triangle, &simplex, &epa);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = pose;
+    input.m_transformB.setIdentity();
+    btPointCollector result;
+    gjk.getClosestPoints(input, result, nullptr);
+    hit = result.m_hasResult && result.m_distance <= 0;
+  }
+};
+
 }  // namespace
 
+bool PhysicsWorldImpl::triggerTouchesTerrain(int trigger, int terrain) const {
+  const ColliderEntry& t = colliders[trigger];
+  const btCollisionObject& ground = *colliders[terrain].object;
+  TerrainOverlap test;
+  test.pose = ground.getWorldTransform().inverseTimes(t.object->getWorldTransform());
+  if (t.info.kind == ShapeKind::Sphere) {
+    test.center = test.pose.getOrigin();
+    test.radius = t.info.radius;
+  } else {
+    test.shape = static_cast<const btConvexShape*>(t.shape.get());
+  }
+  btVector3 lo, hi;
+  t.shape->getAabb(test.pose, lo, hi);
+  static_cast<const btConcaveShape*>(ground.getCollisionShape())->processAllTriangles(&test, lo, hi);
+  return test.hit;
+}
+
 void PhysicsWorldImpl::collectEvents() {
-  scratchTriggers.clear();
+  // scratchTriggers already holds the pairs the near callback answered during the step.
   scratchContacts.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {

@@ -38,6 +38,27 @@ inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w
 inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// Closest point on triangle abc to p (Ericson, Real-Time Collision Detection 5.1.5).
+inline btVector3 closestPointOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+  const btVector3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const btVector3 bp = p - b;
+  const float d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const btVector3 cp = p - c;
+  const float d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1.0f / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
 // User index 2 of our collision objects.
 enum ObjectKind : int { kUnknownObject = 0, kColliderObject = 1, kBodyObject = 2 };
 
@@ -69,6 +90,10 @@ struct ColliderEntry {
   uint32_t layerBit = 1;
   Vec3 builtScale{1};
   btTransform pose = btTransform::getIdentity();  // last pose pushed (world, or in the body frame)
+  // The transform pose `pose` was made from (world, or relative to the body): when it is
+  // unchanged, the sync skips building and comparing Bullet transforms.
+  Vec3 sourcePosition{0};
+  Quat sourceRotation{0, 0, 0, 0};
   uint32_t queryStamp = 0;
 };
 
@@ -148,13 +173,24 @@ struct ContactRecord {
 
 }  // namespace physics_detail
 
+// Bullet's dispatcher, with our near callback: trigger-against-terrain pairs only need a yes or
+// no, which we answer with an early-out test instead of Bullet's full contact generation.
+class PhysicsDispatcher final : public btCollisionDispatcher {
+ public:
+  PhysicsDispatcher(btCollisionConfiguration* config, PhysicsWorldImpl& impl);
+  PhysicsWorldImpl& impl;
+
+ private:
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+};
+
 struct PhysicsWorldImpl {
   explicit PhysicsWorldImpl(Engine& engine);
   ~PhysicsWorldImpl();
 
   Engine& engine;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
+  PhysicsDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -245,6 +281,8 @@ struct PhysicsWorldImpl {
   void dropIgnoresOf(uint64_t serial);
 
   // physics_events.cpp
+  // A trigger collider against a height field, when the near callback answers the pair itself.
+  bool triggerTouchesTerrain(int trigger, int terrain) const;
   void collectEvents();
   void deliverEvents();
   void flushExits();
@@ -253,7 +291,6 @@ struct PhysicsWorldImpl {
   int receiversOf(const Collider& c, ObjectId out[2]) const;
 
   // physics_queries.cpp
-  bool objectPasses(const btCollisionObject* object, uint32_t mask, bool hitTriggers) const;
   bool entryPasses(int entry, uint32_t mask, bool hitTriggers) const;
   int castRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, bool hitTriggers,
               bool all, float& segmentStart, float& segmentLength, Vec3& unitDirection);

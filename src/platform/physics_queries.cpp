@@ -1,6 +1,8 @@
 // Ray casts and sphere overlaps. Every query first brings Bullet up to date with the transforms
-// (cheap when nothing moved), then filters by layer and trigger flag per collider: a body's
-// compound shape can hold children on different layers.
+// (cheap when nothing moved), then walks Bullet's broadphase tree and tests the candidates
+// itself: layer and trigger filters apply per collider (a body's compound shape can hold children
+// on different layers), and boxes, spheres and capsules get exact analytic tests, which are both
+// faster and more precise than Bullet's iterative convex casts. Height fields use Bullet's walk.
 #include <algorithm>
 #include <cmath>
 
@@ -16,51 +18,189 @@ bool PhysicsWorldImpl::entryPasses(int entry, uint32_t mask, bool hitTriggers) c
   return e.live && (e.layerBit & mask) != 0 && (hitTriggers || !e.trigger) && (e.object || e.child >= 0);
 }
 
-bool PhysicsWorldImpl::objectPasses(const btCollisionObject* o, uint32_t mask, bool hitTriggers) const {
-  const int idx = o->getUserIndex();
-  if (o->getUserIndex2() == kColliderObject) return entryPasses(idx, mask, hitTriggers);
-  if (o->getUserIndex2() == kBodyObject) return (bodies[idx].layerBits & mask) != 0;
-  return false;
-}
-
 namespace {
 
-struct QueryRayCallback final : btCollisionWorld::RayResultCallback {
-  QueryRayCallback(const PhysicsWorldImpl& w, uint32_t m, bool t, bool a, std::vector<PhysicsWorldImpl::RawHit>& out)
-      : impl(w), mask(m), triggers(t), all(a), hits(out) {}
+// Exact ray tests against our primitive shapes, in the shape's local frame: the ray is o + u d
+// with u in [0, maxU]. They return the entry parameter u, or -1 for no hit; a ray that starts
+// inside the shape does not hit it (as in the host engine). `n` gets the local surface normal.
+float raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxU, btVector3& n) {
+  const btVector3 oc = o - c;
+  const float a = d.length2(), b = oc.dot(d), k = oc.length2() - r * r;
+  if (k <= 0 || a <= 0) return -1;
+  const float disc = b * b - a * k;
+  if (disc < 0) return -1;
+  const float u = (-b - std::sqrt(disc)) / a;
+  if (u < 0 || u > maxU) return -1;
+  n = (oc + d * u) / r;
+  return u;
+}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return impl.objectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+float rayBox(const btVector3& o, const btVector3& d, const Vec3& h, float maxU, btVector3& n) {
+  float enter = -1e30f, exit = 1e30f;
+  int axis = -1;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(o[i]) > h[i]) inside = false;
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (std::fabs(o[i]) > h[i]) return -1;
+      continue;
+    }
+    float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) {
+      enter = t1;
+      axis = i;
+    }
+    exit = std::min(exit, t2);
+    if (enter > exit) return -1;
+  }
+  if (inside || axis < 0 || enter < 0 || enter > maxU) return -1;
+  n = btVector3(0, 0, 0);
+  n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+  return enter;
+}
+
+float rayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeight, float r, float maxU,
+                 btVector3& n) {
+  // Starting inside (within r of the axis segment) is no hit.
+  btVector3 onAxis(0, 0, 0);
+  onAxis[axis] = std::clamp(o[axis], -halfHeight, halfHeight);
+  if ((o - onAxis).length2() <= r * r) return -1;
+  // The capsule is the union of a finite cylinder and two spheres, none holding the origin: its
+  // first entry is the earliest entry into any of them.
+  float best = -1;
+  btVector3 bestN;
+  const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+  const float a = d[i] * d[i] + d[j] * d[j];
+  if (a > 1e-12f) {
+    const float b = o[i] * d[i] + o[j] * d[j];
+    const float k = o[i] * o[i] + o[j] * o[j] - r * r;
+    const float disc = b * b - a * k;
+    if (disc >= 0) {
+      const float u = (-b - std::sqrt(disc)) / a;
+      const float y = o[axis] + d[axis] * u;
+      if (u >= 0 && u <= maxU && std::fabs(y) <= halfHeight) {
+        best = u;
+        bestN = o + d * u;
+        bestN[axis] = 0;
+        bestN /= r;
+      }
+    }
+  }
+  for (float side : {-halfHeight, halfHeight}) {
+    btVector3 c(0, 0, 0), sn;
+    c[axis] = side;
+    const float u = raySphere(o, d, c, r, best >= 0 ? best : maxU, sn);
+    if (u >= 0 && (best < 0 || u < best)) {
+      best = u;
+      bestN = sn;
+    }
+  }
+  if (best >= 0) n = bestN;
+  return best;
+}
+
+// Walks the broadphase tree along the ray and tests every candidate collider itself; height
+// fields are left for last, so the nearest-hit walk over the terrain stops at the nearest hit.
+struct RayWalker final : btBroadphaseRayCallback {
+  RayWalker(const PhysicsWorldImpl& w, const btVector3& f, const btVector3& t, uint32_t m, bool trig, bool a,
+            std::vector<PhysicsWorldImpl::RawHit>& out)
+      : impl(w), from(f), segment(t - f), mask(m), triggers(trig), all(a), hits(out) {
+    btVector3 dir = segment.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(segment);
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    // Compound children arrive with their child index as the "triangle" index.
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const int entry = impl.colliderFor(r.m_collisionObject, child);
-    if (entry < 0 || !impl.entryPasses(entry, mask, triggers)) return m_closestHitFraction;
-    const btVector3 normal = normalInWorldSpace
-                                 ? r.m_hitNormalLocal
-                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    const PhysicsWorldImpl::RawHit hit{entry, r.m_hitFraction, normal, impl.colliders[entry].serial};
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const int idx = o->getUserIndex();
+    if (o->getUserIndex2() == kColliderObject) {
+      if (!impl.entryPasses(idx, mask, triggers)) return true;
+      if (impl.colliders[idx].info.kind == ShapeKind::Terrain) {
+        if (deferredCount < kMaxDeferred) {
+          deferred[deferredCount++] = idx;
+        } else {
+          testTerrain(idx, 1.0f);
+        }
+      } else {
+        testPrimitive(idx, o->getWorldTransform());
+      }
+    } else if (o->getUserIndex2() == kBodyObject) {
+      const BodyEntry& b = impl.bodies[idx];
+      if ((b.layerBits & mask) == 0) return true;
+      const btTransform& frame = b.body->getWorldTransform();
+      for (int child : b.children)
+        if (impl.entryPasses(child, mask, triggers)) testPrimitive(child, frame * impl.colliders[child].pose);
+    }
+    return true;
+  }
+
+  void testPrimitive(int entry, const btTransform& t) {
+    const ShapeInfo& s = impl.colliders[entry].info;
+    const btMatrix3x3 inv = t.getBasis().transpose();
+    const btVector3 o = inv * (from - t.getOrigin());
+    const btVector3 d = inv * segment;
+    const float maxU = all ? 1.0f : best;
+    btVector3 n;
+    float u = -1;
+    switch (s.kind) {
+      case ShapeKind::Sphere:
+        u = raySphere(o, d, btVector3(0, 0, 0), s.radius, maxU, n);
+        break;
+      case ShapeKind::Box:
+        u = rayBox(o, d, s.halfExtents, maxU, n);
+        break;
+      case ShapeKind::Capsule:
+        u = rayCapsule(o, d, s.axis, s.halfHeight, s.radius, maxU, n);
+        break;
+      case ShapeKind::Terrain:
+        break;
+    }
+    if (u >= 0) record(entry, u, t.getBasis() * n);
+  }
+
+  // Bullet's own ray test over the height field, on the part of the ray before `end`.
+  void testTerrain(int entry, float end) {
+    if (end <= 0) return;
+    const btCollisionObject& o = *impl.colliders[entry].object;
+    const btVector3 to = from + segment * end;
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(&o),
+                                    o.getCollisionShape(), o.getWorldTransform(), cb);
+    if (cb.hasHit()) record(entry, cb.m_closestHitFraction * end, cb.m_hitNormalWorld);
+  }
+
+  void finish() {
+    for (int k = 0; k < deferredCount; ++k) testTerrain(deferred[k], all ? 1.0f : best);
+  }
+
+  void record(int entry, float u, const btVector3& normal) {
+    const PhysicsWorldImpl::RawHit hit{entry, u, normal, impl.colliders[entry].serial};
     if (all) {
       hits.push_back(hit);
-      return m_closestHitFraction;  // keep the whole ray
+    } else if (u <= best) {
+      best = u;
+      if (hits.empty()) {
+        hits.push_back(hit);
+      } else {
+        hits[0] = hit;
+      }
     }
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
-    if (hits.empty()) {
-      hits.push_back(hit);
-    } else {
-      hits[0] = hit;
-    }
-    return r.m_hitFraction;
   }
 
+  static constexpr int kMaxDeferred = 8;
   const PhysicsWorldImpl& impl;
+  btVector3 from, segment;
   uint32_t mask;
-  bool triggers;
-  bool all;
+  bool triggers, all;
   std::vector<PhysicsWorldImpl::RawHit>& hits;
+  float best = 1.0f;
+  int deferred[kMaxDeferred] = {};
+  int deferredCount = 0;
 };
 
 }  // namespace
@@ -97,8 +237,9 @@ int PhysicsWorldImpl::castRay(const Vec3& origin, const Vec3& direction, float m
   length = t1 - t0;
   if (!(length > 0)) return 0;
   const btVector3 from = toBt(origin + dir * t0), to = toBt(origin + dir * t1);
-  QueryRayCallback cb(*this, mask, hitTriggers, all, rawHits);
-  world.rayTest(from, to, cb);
+  RayWalker walker(*this, from, to, mask, hitTriggers, all, rawHits);
+  broadphase.rayTest(from, to, walker);
+  walker.finish();
   if (!all) return static_cast<int>(rawHits.size());
   // One hit per collider (a ray can cross a hilly terrain several times), nearest first.
   std::sort(rawHits.begin(), rawHits.end(), [](const RawHit& x, const RawHit& y) {
@@ -132,33 +273,12 @@ void PhysicsWorldImpl::fillHit(const RawHit& raw, const Vec3& origin, const Vec3
 
 namespace {
 
-// Closest point on a triangle to p (Ericson, Real-Time Collision Detection 5.1.5).
-btVector3 closestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
-  const btVector3 ab = b - a, ac = c - a, ap = p - a;
-  const float d1 = ab.dot(ap), d2 = ac.dot(ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const btVector3 bp = p - b;
-  const float d3 = ab.dot(bp), d4 = ac.dot(bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const float vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const btVector3 cp = p - c;
-  const float d5 = ab.dot(cp), d6 = ac.dot(cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const float vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const float va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const float denom = 1.0f / (va + vb + vc);
-  return a + ab * (vb * denom) + ac * (vc * denom);
-}
-
 struct SphereTriangleTest final : btTriangleCallback {
   btVector3 center;
   float radius2;
   bool hit = false;
   void processTriangle(btVector3* t, int, int) override {
-    if (!hit && (closestOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius2) hit = true;
+    if (!hit && (closestPointOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius2) hit = true;
   }
 };
 

@@ -36,8 +36,12 @@ class ObjectRef {
   ObjectRef(std::nullptr_t) {}
   ObjectRef(const GameObject* object) : id_(detail::idOf(object)) {}
   ObjectRef(GameObject& object) : id_(detail::idOf(&object)) {}
+  // Copies made while an object tree is instantiated follow the copy; moves never do, so a
+  // container of handles that grows meanwhile keeps pointing where it did.
   ObjectRef(const ObjectRef& other) : id_(detail::remapForClone(other.id_)) {}
+  ObjectRef(ObjectRef&&) noexcept = default;
   ObjectRef& operator=(const ObjectRef& other) = default;
+  ObjectRef& operator=(ObjectRef&&) noexcept = default;
 
   GameObject* get() const { return detail::resolveObject(id_); }
   GameObject* operator->() const { return get(); }
@@ -65,7 +69,9 @@ class Ref {
   template <class U>
   Ref(const Ref<U>& other) : Ref(static_cast<const T*>(other.get())) {}
   Ref(const Ref& other) : id_(detail::remapForClone(other.id_)), slot_(other.slot_) {}
+  Ref(Ref&&) noexcept = default;
   Ref& operator=(const Ref& other) = default;
+  Ref& operator=(Ref&&) noexcept = default;
 
   T* get() const { return dynamic_cast<T*>(detail::resolveComponent(id_, slot_)); }
   T* operator->() const { return get(); }

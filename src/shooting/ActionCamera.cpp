@@ -18,7 +18,7 @@ void setActive(const ObjectRef& o, bool active) {
   if (GameObject* g = o.get()) g->setActive(active);
 }
 
-// The step distance of a bullet at or below this uses the longer last-step threshold.
+// A bullet whose fromDistance is at or below this takes lastStepDistanceMaxi as its threshold.
 constexpr float kNearShotDistance = 40;
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // A bullet that really flies: it moves along its forward axis, measures how far it has gone from
 // where it started, and on striking an animal counts the kill itself and ends the action camera's
-// show. The bullet template needs a collider with a Rigidbody (or a trigger collider) so that the
-// physics world reports what it strikes.
+// show. For the physics world to report what it strikes, the bullet template needs either a
+// dynamic Rigidbody without gravity and a solid collider, or a kinematic Rigidbody and a trigger
+// collider (a kinematic body with a solid collider gets no contacts with static colliders).
 #include <vector>
 
 #include "platform/behaviour.h"

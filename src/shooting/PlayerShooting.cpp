@@ -88,7 +88,8 @@ void PlayerShooting::aimCheck() {
   RaycastHit hit;
   const Transform& barrel = transform();
   if (!engine().service<PhysicsWorld>().raycast(barrel.position(), barrel.forward(), hit, kAimRayLength,
-                                                layers::kDefaultRaycastMask))
+                                                layers::kDefaultRaycastMask) ||
+      !hit.collider)
     return;  // open sky keeps whatever state the aim was in
   GameObject& hitObject = hit.collider->gameObject();
   const std::string& tag = hitObject.tag();

@@ -34,8 +34,6 @@ struct HeldRaycastHit {
   HeldRaycastHit() = default;
   explicit HeldRaycastHit(const RaycastHit& hit)
       : point(hit.point), normal(hit.normal), distance(hit.distance), collider(hit.collider), rigidbody(hit.rigidbody) {}
-  // Back to a query record, with the pointers of the parts still alive (null for dead ones).
-  RaycastHit hit() const { return {point, normal, distance, collider.get(), rigidbody.get()}; }
 };
 
 class PlayerShooting : public BehaviourOf<PlayerShooting> {

@@ -102,7 +102,7 @@ TEST_P(AnimationWrapTest, WrapModeDecidesEndAndPose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, AnimationWrapTest,
+    AnimationWrapModes, AnimationWrapTest,
     ::testing::Values(WrapCase{"OnceEnds", WrapMode::Once, WrapMode::Default, 1.25, false, 0.0f},
                       WrapCase{"OnceBeforeEnd", WrapMode::Once, WrapMode::Default, 0.5, true, 0.5f},
                       WrapCase{"DefaultIsOnce", WrapMode::Default, WrapMode::Default, 1.25, false, 0.0f},
@@ -318,7 +318,7 @@ TEST_P(AnimatorSelfTransitionTest, TriggerForTheCurrentState) {
   EXPECT_EQ(a.transitionCount(), GetParam().transitions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Self, AnimatorSelfTransitionTest,
+INSTANTIATE_TEST_SUITE_P(AnimatorSelf, AnimatorSelfTransitionTest,
                          ::testing::Values(SelfCase{false, false, 0}, SelfCase{true, true, 1}));
 
 TEST(AnimatorMachineTest, AtMostOneTransitionPerFrame) {

@@ -79,7 +79,7 @@ TEST_P(AudioDisabledTest, DisabledSourcePlaysNothing) {
   EXPECT_FALSE(source.isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AudioDisabledTest,
+INSTANTIATE_TEST_SUITE_P(AudioDisabledWays, AudioDisabledTest,
                          ::testing::Values(DisabledCase{"ComponentDisabled", true, false},
                                            DisabledCase{"ObjectInactive", false, true},
                                            DisabledCase{"Both", true, true}),
@@ -124,7 +124,7 @@ TEST_P(AudioPitchTest, PitchChangesHowLongAClipPlays) {
   EXPECT_FALSE(source.isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, AudioPitchTest,
+INSTANTIATE_TEST_SUITE_P(AudioPitches, AudioPitchTest,
                          ::testing::Values(PitchCase{1.0f, 0.45, 0.55}, PitchCase{2.0f, 0.2, 0.3},
                                            PitchCase{0.5f, 0.95, 1.05}));
 

@@ -67,7 +67,7 @@ TEST_P(InputEdgeTest, PressAndReleaseInOneFrameAreSeenOverTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Devices, InputEdgeTest,
+    InputDevices, InputEdgeTest,
     ::testing::Values(
         EdgeCase{"Key", [](Input& in, bool d) { in.injectKey(Key::Space, d); },
                  [](const Input& in) { return in.getKey(Key::Space); },
@@ -391,7 +391,7 @@ TEST_P(InputScriptErrorTest, MalformedLineIsReportedWithItsNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, InputScriptErrorTest,
+    InputScriptLines, InputScriptErrorTest,
     ::testing::Values(BadLine{"fram 3 key a down", "expected 'frame <number> <event>'"},
                       BadLine{"frame", "expected 'frame <number> <event>'"},
                       BadLine{"frame x key a down", "not a frame number"},
@@ -483,7 +483,7 @@ TEST_P(TouchSmoothingTest, SmoothingSlowsTheResponse) {
   EXPECT_FLOAT_EQ(zone.rawValue().x, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TouchSmoothingTest,
+INSTANTIATE_TEST_SUITE_P(TouchSmoothingValues, TouchSmoothingTest,
                          ::testing::Values(SmoothingCase{0, 1}, SmoothingCase{0.5f, 0.55f}, SmoothingCase{1, 0.1f},
                                            SmoothingCase{7, 0.1f}));
 

@@ -109,7 +109,7 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersByLayer) {
       {layers::bit(layers::kPossibleTarget), 1000, {"b10", "b20", "b30", "b40"}},
       {layers::bit(layers::kDefault), 1000, {"b5", "b15", "b25", "b35"}},
       {layers::kDefaultRaycastMask, 1000, {"b5", "b10", "b15", "b20", "b25", "b30", "b35", "b40"}},
-      {layers::kAll, 12, {"ignored", "b5", "b10"}},
+      {layers::kAll, 13, {"ignored", "b5", "b10"}},
       {layers::bit(layers::kTerrain), 1000, {}},
   };
   for (const Case& c : cases) {
@@ -130,6 +130,7 @@ TEST_F(PhysicsTest, NearestHitGivesPointNormalDistanceAndOwner) {
   GameObject& body = engine.createObject("animal");
   body.transform().setPosition(Vec3(5, 0, 10));
   body.addComponent<Rigidbody>().setIsKinematic(true);
+  box("torso", Vec3(5, -1, 10), Vec3(1), layers::kPossibleTarget, &body);
   GameObject& head = box("head", Vec3(5, 1, 10), Vec3(1), layers::kPossibleTarget, &body);
 
   RaycastHit hit;
@@ -196,7 +197,7 @@ TEST_F(PhysicsTest, MovedObjectsAreHitWhereTheyAreInTheSameFrame) {
   mover.addComponent<Rigidbody>().setIsKinematic(true);
   box("part", Vec3(0), Vec3(1), 0, &mover);
   GameObject& post = box("post", Vec3(0, 0, 20));
-  engine.step();
+  engine.runFrames(3);  // at least one physics step, which takes everything in
 
   const uint64_t before = physics().stats().poseSyncs;
   EXPECT_EQ(nearest(Vec3(0, 0, -10), Vec3(0, 0, 1)), "part");
@@ -293,128 +294,144 @@ TEST_F(PhysicsTest, OverlapSphereStopsAtTheBufferAndAllocatesNothing) {
 
 class TriggerTest : public PhysicsTest {
  protected:
-  // A trigger box at the origin, and a sphere that code moves along +z from z = -4.
+  // A trigger box at the origin; movers are spheres that code moves along +z.
   void SetUp() override {
     GameObject& t = box("trigger", Vec3(0), Vec3(2));
     t.getComponent<BoxCollider>()->setIsTrigger(true);
     triggerLog = &t.addComponent<EventLog>();
   }
-  GameObject& makeMover(bool withBody) {
-    GameObject& m = sphere("mover", Vec3(0, 0, -4), 0.5f);
+  GameObject& makeMover(const std::string& name, bool withBody, float x = 0) {
+    GameObject& m = sphere(name, Vec3(x, 0, -4), 0.5f);
     if (withBody) m.addComponent<Rigidbody>().setIsKinematic(true);
-    moverLog = &m.addComponent<EventLog>();
+    m.addComponent<EventLog>();
     return m;
   }
+  static EventLog& logOf(GameObject& o) { return *o.getComponent<EventLog>(); }
   void moveTo(GameObject& m, float z) {
-    m.transform().setPosition(Vec3(0, 0, z));
+    m.transform().setPosition(Vec3(m.transform().position().x, 0, z));
     engine.step();
   }
+  using Calls = std::vector<std::string>;
   EventLog* triggerLog = nullptr;
-  EventLog* moverLog = nullptr;
 };
 
 TEST_F(TriggerTest, EnterAndExitFireOncePerPassWhenABodyIsInvolved) {
-  struct Case {
-    bool withBody;
-    int expected;
-  };
-  for (const Case c : {Case{true, 1}, Case{false, 0}}) {
-    SCOPED_TRACE(c.withBody ? "kinematic body" : "static collider");
-    GameObject& m = makeMover(c.withBody);
-    triggerLog->calls.clear();
-    for (float z = -4; z <= 4; z += 0.1f) moveTo(m, z);
-    for (int i = 0; i < 5; ++i) engine.step();
-    std::vector<std::string> expected;
-    if (c.expected) expected = {"enter:mover", "exit:mover"};
-    EXPECT_EQ(triggerLog->calls, expected);
-    std::vector<std::string> expectedMover;
-    if (c.expected) expectedMover = {"enter:trigger", "exit:trigger"};
-    EXPECT_EQ(moverLog->calls, expectedMover);
-    engine.destroy(m);
-    engine.step();
+  GameObject& kinematic = makeMover("kinematic", true, -0.2f);
+  GameObject& bodiless = makeMover("static", false, 0.2f);
+  for (float z = -4; z <= 4; z += 0.1f) {
+    kinematic.transform().setPosition(Vec3(-0.2f, 0, z));
+    moveTo(bodiless, z);
   }
+  for (int i = 0; i < 5; ++i) engine.step();
+  // A static collider moved by code is still static: static against static never reports.
+  EXPECT_EQ(triggerLog->calls, (Calls{"enter:kinematic", "exit:kinematic"}));
+  EXPECT_EQ(logOf(kinematic).calls, (Calls{"enter:trigger", "exit:trigger"}));
+  EXPECT_EQ(logOf(bodiless).calls, Calls{});
 }
 
-TEST_F(TriggerTest, EventsReachTheRigidbodyOwnerOfAChildCollider) {
+TEST_F(TriggerTest, EventsNameTheChildColliderAndReachItsRigidbodyOwner) {
   GameObject& car = engine.createObject("car");
-  car.transform().setPosition(Vec3(0, 0, -4));
+  car.transform().setPosition(Vec3(0, 0, -6));
   car.addComponent<Rigidbody>().setIsKinematic(true);
   EventLog& carLog = car.addComponent<EventLog>();
-  GameObject& bumper = sphere("bumper", Vec3(0, 0, -4), 0.5f, &car);
+  // Two parts of one compound body; only the front one reaches the trigger.
+  GameObject& tail = sphere("tail", Vec3(0, 0, -7.5f), 0.5f, &car);
+  GameObject& bumper = sphere("bumper", Vec3(0, 0, -4.5f), 0.5f, &car);
+  EventLog& tailLog = tail.addComponent<EventLog>();
   EventLog& bumperLog = bumper.addComponent<EventLog>();
-  for (float z = -4; z <= 0; z += 0.25f) moveTo(car, z);
-  EXPECT_EQ(carLog.calls, std::vector<std::string>{"enter:trigger"});
-  EXPECT_EQ(bumperLog.calls, std::vector<std::string>{"enter:trigger"});
-  EXPECT_EQ(triggerLog->calls, std::vector<std::string>{"enter:bumper"});
+  for (float z = -6; z <= -1.5f; z += 0.25f) moveTo(car, z);
+  EXPECT_EQ(triggerLog->calls, Calls{"enter:bumper"});
+  EXPECT_EQ(bumperLog.calls, Calls{"enter:trigger"});
+  EXPECT_EQ(carLog.calls, Calls{"enter:trigger"});
+  EXPECT_EQ(tailLog.calls, Calls{});
 }
 
-TEST_F(TriggerTest, ExitFiresAtOnceWhenTheOtherLeavesTheWorld) {
-  enum class How { DisableCollider, DeactivateObject, Destroy };
-  for (How how : {How::DisableCollider, How::DeactivateObject, How::Destroy}) {
-    SCOPED_TRACE(static_cast<int>(how));
-    GameObject& m = makeMover(true);
-    triggerLog->calls.clear();
-    moveTo(m, 0);
-    moveTo(m, 0);
-    ASSERT_EQ(triggerLog->calls, std::vector<std::string>{"enter:mover"});
-    switch (how) {
-      case How::DisableCollider:
-        m.getComponent<Collider>()->setEnabled(false);
-        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
-        EXPECT_EQ(moverLog->calls, (std::vector<std::string>{"enter:trigger", "exit:trigger"}));
-        m.getComponent<Collider>()->setEnabled(true);
-        moveTo(m, 0);
-        moveTo(m, 0);
-        EXPECT_EQ(triggerLog->enters, 2);
-        break;
-      case How::DeactivateObject:
-        m.setActive(false);
-        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
-        break;
-      case How::Destroy:
-        engine.destroy(m);
-        engine.step();
-        EXPECT_EQ(triggerLog->calls, (std::vector<std::string>{"enter:mover", "exit:mover"}));
-        break;
-    }
-    for (int i = 0; i < 5; ++i) engine.step();
-    EXPECT_EQ(triggerLog->exits, 1);
-    if (GameObject* left = engine.find("mover")) engine.destroy(*left);
-    if (how == How::DeactivateObject) engine.destroy(m);
+enum class Leave { DisableCollider, DeactivateObject, Destroy };
+
+class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<Leave> {};
+
+TEST_P(TriggerLeaveTest, ExitFiresAtOnceWhenTheOtherLeavesTheWorld) {
+  GameObject& m = makeMover("mover", true);
+  moveTo(m, 0);
+  moveTo(m, 0);
+  ASSERT_EQ(triggerLog->calls, Calls{"enter:mover"});
+  switch (GetParam()) {
+    case Leave::DisableCollider:
+      m.getComponent<Collider>()->setEnabled(false);
+      EXPECT_EQ(triggerLog->calls, (Calls{"enter:mover", "exit:mover"}));
+      EXPECT_EQ(logOf(m).calls, (Calls{"enter:trigger", "exit:trigger"}));
+      break;
+    case Leave::DeactivateObject:
+      m.setActive(false);
+      EXPECT_EQ(triggerLog->calls, (Calls{"enter:mover", "exit:mover"}));
+      break;
+    case Leave::Destroy:
+      engine.destroy(m);
+      engine.step();
+      EXPECT_EQ(triggerLog->calls, (Calls{"enter:mover", "exit:mover"}));
+      break;
+  }
+  for (int i = 0; i < 5; ++i) engine.step();
+  EXPECT_EQ(triggerLog->exits, 1);
+  if (GetParam() == Leave::DisableCollider) {
+    // Back in the world inside the trigger: a new pass.
+    m.getComponent<Collider>()->setEnabled(true);
     engine.step();
-    triggerLog->enters = triggerLog->exits = 0;
+    engine.step();
+    EXPECT_EQ(triggerLog->calls, (Calls{"enter:mover", "exit:mover", "enter:mover"}));
   }
 }
 
-TEST_F(TriggerTest, ChangingTheWorldInsideOnTriggerEnterIsSafe) {
+INSTANTIATE_TEST_SUITE_P(Ways, TriggerLeaveTest,
+                         ::testing::Values(Leave::DisableCollider, Leave::DeactivateObject, Leave::Destroy));
+
+class TriggerCallbackTest : public TriggerTest, public ::testing::WithParamInterface<EventLog::OnEnter> {};
+
+TEST_P(TriggerCallbackTest, ChangingTheWorldInsideOnTriggerEnterIsSafe) {
   using OnEnter = EventLog::OnEnter;
-  for (OnEnter action : {OnEnter::DestroyOther, OnEnter::DestroySelf, OnEnter::DeactivateOther, OnEnter::DisableOtherCollider}) {
-    SCOPED_TRACE(static_cast<int>(action));
-    triggerLog->onEnter = action;
-    // Three movers enter in the same step, so the callbacks change the world between deliveries.
-    std::vector<GameObject*> movers;
-    for (int i = 0; i < 3; ++i) {
-      GameObject& m = sphere("m" + std::to_string(i), Vec3(i * 0.3f, 0, -4), 0.5f);
-      m.addComponent<Rigidbody>().setIsKinematic(true);
-      movers.push_back(&m);
-    }
-    engine.step();
-    for (GameObject* m : movers) m->transform().setPosition(Vec3(m->transform().position().x, 0, 0));
-    for (int i = 0; i < 10; ++i) engine.step();
-    const int expectedEnters = action == OnEnter::DestroySelf ? 3 : 3;
-    if (action != OnEnter::DestroySelf) {
-      EXPECT_EQ(triggerLog->enters, expectedEnters);
-      // Every mover that entered has left: by destruction, deactivation or disabling.
-      EXPECT_EQ(triggerLog->exits, action == OnEnter::DestroyOther ? 3 : 3);
-    }
-    EXPECT_FALSE(physics().raycast(Vec3(-5, 0, 0), Vec3(1, 0, 0), *new (&hitScratch) RaycastHit, 3.5f) &&
-                 action == OnEnter::DestroySelf);
-    for (GameObject* o : engine.findAllWithTag("Untagged")) engine.destroy(*o);
-    engine.step();
-    EXPECT_EQ(physics().stats().colliders, 0);
-    SetUp();
+  const OnEnter action = GetParam();
+  triggerLog->onEnter = action;
+  // Three movers enter in the same step, so callbacks change the world between deliveries.
+  std::vector<GameObject*> movers;
+  for (int i = 0; i < 3; ++i) movers.push_back(&makeMover("m" + std::to_string(i), true, i * 0.3f - 0.3f));
+  engine.step();
+  for (GameObject* m : movers) m->transform().setPosition(Vec3(m->transform().position().x, 0, 0));
+  engine.step();
+  engine.step();
+  switch (action) {
+    case OnEnter::DestroyOther:
+      // The movers were told of the enter, then destroyed at the end of the frame.
+      EXPECT_EQ(triggerLog->calls, (Calls{"enter:m0", "enter:m1", "enter:m2", "exit:m0", "exit:m1", "exit:m2"}));
+      EXPECT_EQ(physics().stats().colliders, 1);
+      break;
+    case OnEnter::DestroySelf:
+      // The trigger stays until the end of the frame, then every mover is told it left.
+      for (GameObject* m : movers) EXPECT_EQ(logOf(*m).calls, (Calls{"enter:trigger", "exit:trigger"}));
+      EXPECT_EQ(physics().stats().colliders, 3);
+      break;
+    case OnEnter::DeactivateOther:
+    case OnEnter::DisableOtherCollider:
+      // Each mover leaves while its enter is being delivered: the trigger hears enter then exit,
+      // the mover, never told of the enter, hears neither.
+      EXPECT_EQ(triggerLog->calls, (Calls{"enter:m0", "exit:m0", "enter:m1", "exit:m1", "enter:m2", "exit:m2"}));
+      for (GameObject* m : movers) EXPECT_EQ(logOf(*m).calls, Calls{});
+      EXPECT_EQ(physics().stats().colliders, 1);
+      break;
+    case OnEnter::Nothing:
+      break;
+  }
+  // Later steps stay quiet: no pair outlived its collider.
+  const size_t before = triggerLog && action != OnEnter::DestroySelf ? triggerLog->calls.size() : 0;
+  for (int i = 0; i < 5; ++i) engine.step();
+  if (action != OnEnter::DestroySelf) {
+    EXPECT_EQ(triggerLog->calls.size(), before);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Actions, TriggerCallbackTest,
+                         ::testing::Values(EventLog::OnEnter::DestroyOther, EventLog::OnEnter::DestroySelf,
+                                           EventLog::OnEnter::DeactivateOther,
+                                           EventLog::OnEnter::DisableOtherCollider));
 
 // ---- collisions and the step
 

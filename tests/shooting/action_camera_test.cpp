@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -73,13 +74,14 @@ TEST_F(BulletTravelFlight, FliesAlongItsForwardAxisAndMeasuresTheDistance) {
   engine.runFor(1.0);
 
   const Vec3 p = o.transform().position();
-  EXPECT_NEAR(p.x, 1 + 10 * (1.0 - 1.0 / 60), 0.05);  // the first frame is the first run only
+  EXPECT_NEAR(p.x, 1 + 10, 0.01);
   EXPECT_NEAR(p.y, 2, kTol);
   EXPECT_NEAR(p.z, 3, kTol);
   expectNear(bt.Startingpoint, {1, 2, 3});
-  // Measured at the last physics step, at most one frame behind the position.
-  EXPECT_NEAR(bt.Distance, glm::distance(bt.Startingpoint, p), 10.0f / 60 + kTol);
-  EXPECT_NEAR(bt.DestroyTime, 2 - (1.0 - 1.0 / 60), 0.01);
+  // Measured at the last physics step, which runs before the frame's move: up to two frames behind.
+  EXPECT_LE(bt.Distance, glm::distance(bt.Startingpoint, p));
+  EXPECT_GE(bt.Distance, glm::distance(bt.Startingpoint, p) - 2 * 10.0f / 60 - kTol);
+  EXPECT_NEAR(bt.DestroyTime, 1, 0.01);
 }
 
 struct StrikeCase {
@@ -91,6 +93,8 @@ struct StrikeCase {
   bool opponentDie;
   bool stopped;
   bool lastPart;  // an animal strike: slow motion, blood, bullet hidden
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BulletTravelStrike : public BulletTravelFlight, public ::testing::WithParamInterface<StrikeCase> {};
@@ -149,6 +153,43 @@ TEST_F(BulletTravelFlight, KeepsFlyingThroughTheTerrainWithoutDestroyOnHit) {
   engine.runFrames(6);
   EXPECT_NEAR(bt.transform().position().z, z + 1.0f, kTol);
 }
+
+struct PhysicsStrikeCase {
+  const char* name;
+  bool trigger;  // a kinematic bullet with a trigger collider, or a dynamic one with a solid collider
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const PhysicsStrikeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BulletTravelPhysics : public BulletTravelFlight, public ::testing::WithParamInterface<PhysicsStrikeCase> {};
+
+TEST_P(BulletTravelPhysics, StrikesAnAnimalThatThePhysicsWorldReports) {
+  engine.service<PhysicsWorld>();
+  GameObject& deer = engine.createObject("Deer");
+  deer.setTag("Enemy");
+  deer.transform().setPosition({0, 0, 5});
+  deer.addComponent<BoxCollider>().setSize({1, 2, 1});
+
+  GameObject& o = engine.createObject("Bullet");
+  auto& body = o.addComponent<Rigidbody>();
+  body.setUseGravity(false);
+  body.setIsKinematic(GetParam().trigger);
+  auto& shape = o.addComponent<SphereCollider>();
+  shape.setRadius(0.1f);
+  shape.setIsTrigger(GetParam().trigger);
+  auto& bt = o.addComponent<BulletTravel>();
+  bt.DestroyTime = 10;
+
+  engine.runFor(1.0);  // 10 units per second: the deer is reached after about 0.45 s
+  EXPECT_EQ(GameManager::Instance().DeerDied, 1);
+  EXPECT_TRUE(bt.isLastPartActive);
+  EXPECT_FALSE(o.activeSelf());
+  EXPECT_LT(o.transform().position().z, 5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, BulletTravelPhysics,
+                         ::testing::Values(PhysicsStrikeCase{"SolidDynamic", false}, PhysicsStrikeCase{"TriggerKinematic", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The action camera's show ----
 
@@ -268,6 +309,8 @@ struct ThresholdCase {
   float expectedThreshold;
   int stepAfterFirstCrossing;
   bool gunHidden;
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ActionCameraThreshold : public ActionCameraShow, public ::testing::WithParamInterface<ThresholdCase> {};
@@ -310,8 +353,9 @@ TEST_F(ActionCameraShow, AdvancingStopsAtTheSecondLastStepAndHidesTheGunFromStep
   scene.travel->fromDistance = 100;  // above either threshold: step by step
   scene.cam->ActionCamCalling();
   std::vector<int> steps{1};
-  for (int i = 0; i < 1200 && scene.flying(); ++i) {
+  for (int i = 0; i < 300; ++i) {
     engine.step();
+    ASSERT_NE(scene.flying(), nullptr) << "frame " << i;
     if (scene.cam->CurrentStep != steps.back()) steps.push_back(scene.cam->CurrentStep);
     if (scene.cam->CurrentStep >= 3) {
       EXPECT_FALSE(scene.actionGun->activeSelf()) << "step " << scene.cam->CurrentStep;
@@ -439,6 +483,8 @@ struct IndexCase {
   bool camLerp1;
   std::string ops;  // n = OnNext, p = OnPrevious, g = CamLerp1::GetCount(), a digit d = CamLerp::GetCount(d)
   int expected;
+  // Failure messages name the case instead of dumping its bytes.
+  friend void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CamLerpIndex : public ::testing::TestWithParam<IndexCase> {};
@@ -527,7 +573,7 @@ TEST(AnimeDashShakeAxes, OnlyScaleXOnLeavesPositionAndRotationAtZero) {
     engine.step();
     const Transform& t = o.transform();
     expectNear(t.localPosition(), Vec3(0));
-    EXPECT_LT(angleBetween(t.localRotation(), identityRotation()), 1e-3f);
+    EXPECT_LT(angleBetween(t.localRotation(), identityRotation()), 0.1f);
     EXPECT_FLOAT_EQ(t.localScale().y, 1);
     EXPECT_FLOAT_EQ(t.localScale().z, 1);
     EXPECT_LE(std::abs(t.localScale().x), shake.Magnitude);

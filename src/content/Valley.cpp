@@ -1,0 +1,128 @@
+#include "content/Valley.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app_services.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_data.h"
+
+namespace hunter {
+namespace {
+
+constexpr float kSize = 256.0f;
+constexpr float kStandClearing = 14.0f;  // radius kept flat and open around a stand
+
+float smoothstep(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// Distance from (x, z) to the river's centre line, a gentle S across the valley from west to east.
+float riverDistance(float x, float z) {
+  float centre = 18.0f * std::sin(x * 0.025f) + 10.0f;
+  return std::fabs(z - centre);
+}
+
+bool inFiringLane(const std::vector<StandData>& stands, float x, float z) {
+  for (const StandData& s : stands) {
+    float dx = x - s.x, dz = z - s.z;
+    float d = std::sqrt(dx * dx + dz * dz);
+    if (d < kStandClearing) return true;
+    float heading = std::atan2(dx, dz) * 180.0f / 3.14159265f;
+    float rel = std::fabs(std::remainder(heading - s.facing, 360.0f));
+    if (d < 130.0f && rel < 60.0f) return true;  // keep the view in front of the stand open
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<NavObstacle> Valley::obstacles() const {
+  std::vector<NavObstacle> out;
+  for (const ValleyProp& p : props) out.push_back({p.position + Vec3(0, p.size.y * 0.5f, 0), p.size * 0.5f, eulerToQuat({0, p.yaw, 0})});
+  return out;
+}
+
+Valley makeValley(const std::vector<StandData>& stands, int resolution) {
+  Valley v;
+  TerrainData& t = v.terrain;
+  t.resolution = resolution;
+  t.size = kSize;
+  t.origin = Vec3(-kSize / 2, 0, -kSize / 2);
+  t.heights.resize(static_cast<size_t>(resolution) * resolution);
+  const float cell = t.cellSize();
+  for (int zi = 0; zi < resolution; ++zi)
+    for (int xi = 0; xi < resolution; ++xi) {
+      float x = t.origin.x + xi * cell, z = t.origin.z + zi * cell;
+      float h = 14.0f * perlinNoise(x * 0.012f + 3.1f, z * 0.012f + 7.7f) + 4.0f * perlinNoise(x * 0.05f, z * 0.05f);
+      // The rim of the valley rises; the river cuts a channel.
+      float edge = std::max(std::fabs(x), std::fabs(z)) / (kSize / 2);
+      h += 18.0f * smoothstep(0.75f, 1.0f, edge);
+      float river = riverDistance(x, z);
+      h = h * smoothstep(3.0f, 16.0f, river) + (1.0f - smoothstep(3.0f, 16.0f, river)) * 1.0f;
+      // Level ground under and around each stand.
+      for (const StandData& s : stands) {
+        float d = std::hypot(x - s.x, z - s.z);
+        float keep = smoothstep(kStandClearing * 0.6f, kStandClearing * 1.6f, d);
+        float standHeight = 8.0f;
+        h = h * keep + standHeight * (1.0f - keep);
+      }
+      t.heights[static_cast<size_t>(zi) * resolution + xi] = h;
+    }
+
+  // Trees and rocks, scattered by a fixed seed, outside the river, the clearings and the lanes.
+  Random rng(20261223);
+  for (int i = 0; i < 260 && v.props.size() < 140; ++i) {
+    float x = rng.range(-115.0f, 115.0f), z = rng.range(-115.0f, 115.0f);
+    if (riverDistance(x, z) < 8.0f || inFiringLane(stands, x, z)) continue;
+    bool tree = rng.range(0, 3) != 0;
+    Vec3 size = tree ? Vec3(1.2f, rng.range(6.0f, 11.0f), 1.2f) : Vec3(rng.range(1.5f, 3.5f), rng.range(1.0f, 2.2f), rng.range(1.5f, 3.0f));
+    v.props.push_back({Vec3(x, t.heightAt(x, z), z), size, rng.range(0.0f, 360.0f), tree});
+  }
+  return v;
+}
+
+void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands) {
+  GameObject& terrain = engine.createObject("Terrain");
+  terrain.setTag("Terrain");
+  terrain.setLayer(layers::kTerrain);
+  terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
+  auto& ground = terrain.addComponent<Renderer>("terrain");
+  ground.terrain = std::make_shared<TerrainData>(valley.terrain);
+
+  GameObject& water = engine.createObject("River", &terrain);
+  auto& river = water.addComponent<Renderer>("water");
+  river.tint = Color{0.25f, 0.45f, 0.6f, 1.0f};
+  water.transform().setPosition({0, 1.2f, 10});
+  water.transform().setLocalScale({kSize, 1, 20});
+
+  GameObject& props = engine.createObject("Props");
+  for (size_t i = 0; i < valley.props.size(); ++i) {
+    const ValleyProp& p = valley.props[i];
+    GameObject& o = engine.createObject((p.tree ? "Tree " : "Rock ") + std::to_string(i), &props);
+    o.transform().setPosition(p.position + Vec3(0, p.size.y * 0.5f, 0));
+    o.transform().setEulerAngles({0, p.yaw, 0});
+    o.addComponent<BoxCollider>().setSize(p.size);
+    auto& r = o.addComponent<Renderer>(p.tree ? "tree" : "rock");
+    r.localBounds = Bounds{{0, 0, 0}, p.size * 0.5f};
+    r.tint = p.tree ? Color{0.2f, 0.42f, 0.18f, 1} : Color{0.5f, 0.5f, 0.48f, 1};
+  }
+  for (size_t i = 0; i < stands.size(); ++i) {
+    const StandData& s = stands[i];
+    GameObject& stand = engine.createObject("Hunting stand " + std::to_string(i), &props);
+    stand.transform().setPosition({s.x, valley.terrain.heightAt(s.x, s.z), s.z});
+    stand.transform().setEulerAngles({0, s.facing, 0});
+    auto& r = stand.addComponent<Renderer>("stand");
+    r.localBounds = Bounds{{0, 2, 0}, {1.5f, 2, 1.5f}};
+    r.tint = Color{0.45f, 0.32f, 0.2f, 1};
+  }
+  auto obstacles = valley.obstacles();
+  auto& nav = engine.service<NavigationWorld>();
+  if (!nav.build(valley.terrain, obstacles, {}, engine.app().dataDir() / "navcache"))
+    logError("the valley's navigation mesh could not be built; animals will stand still");
+}
+
+}  // namespace hunter

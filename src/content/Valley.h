@@ -1,0 +1,34 @@
+#pragma once
+// The outdoor valley every mission plays in: a 256 m square of rolling, height-mapped hills with
+// a river across it, flattened around the hunting stands, with trees and rocks that block both
+// bullets and walkers. Built the same way every time (seeded), so levels can be designed on it.
+#include <vector>
+
+#include "content/ContentData.h"
+#include "platform/engine.h"
+#include "platform/navigation.h"
+#include "platform/terrain.h"
+
+namespace hunter {
+
+struct ValleyProp {
+  Vec3 position;
+  Vec3 size;    // box extents
+  float yaw = 0;
+  bool tree = true;
+};
+
+struct Valley {
+  TerrainData terrain;
+  std::vector<ValleyProp> props;
+  std::vector<NavObstacle> obstacles() const;
+};
+
+// The valley for these stands: the ground around each stand and in front of it is kept open.
+Valley makeValley(const std::vector<StandData>& stands, int resolution = 129);
+
+// Builds the terrain, props and stands as scene objects, and the navigation mesh from them.
+// The terrain object is named "Terrain".
+void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands);
+
+}  // namespace hunter

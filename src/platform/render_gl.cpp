@@ -1,0 +1,780 @@
+// The OpenGL 3.3 core renderer (through libepoxy).
+//  - Does: draw a FrameDescription into an offscreen target (colour + depth/stencil) the size of
+//    the screen: per camera in depth order its viewport, a sky gradient or clear colour, lit
+//    shapes, terrain and water, animals made of shapes, fog, particles, outlines (stencil) and the
+//    camera's colour filter as a full-screen pass; then the HUD over everything; then show the
+//    target in the window or read it back for a screenshot.
+//  - Does not: decide what is visible (render.cpp), build meshes (render_gl_shapes.cpp), lay out
+//    or hit-test widgets (ui.cpp, gui_imgui.cpp), or own the window and context (window_sdl.cpp).
+//
+// The target's alpha channel carries heat, not coverage: opaque surfaces write their heat there
+// and the thermal filter reads it, so one scene pass serves both views. It is forced to opaque
+// when the picture leaves the target.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/log.h"
+#include "platform/render_gl_internal.h"
+
+namespace hunter {
+namespace {
+
+using gl::GpuMesh;
+using gl::Shape;
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uHeat;
+uniform bool uTransparent;
+uniform bool uUseTexture;
+uniform bool uUnlit;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  if (uUnlit) { fragColor = vec4(uColor.rgb, uHeat); return; }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec4 base = uColor * vColor;
+  if (uUseTexture) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  vec3 ambient = uAmbient * (0.72 + 0.38 * n.y);
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.06;
+  vec3 color = base.rgb * (ambient + uLightColor * diffuse) + vec3(rim);
+  if (uFog) {
+    float d = length(vWorld - uCameraPos) * uFogDensity;
+    color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
+  }
+  fragColor = vec4(color, uTransparent ? base.a : uHeat);
+}
+)";
+
+// A triangle that covers the viewport, made from the vertex number alone.
+constexpr const char* kFullscreenVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uGroundColor;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float h = dir.y;
+  vec3 c = h > 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.45))
+                   : mix(uHorizonColor, uGroundColor, clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, uSunDir), 0.0);
+  c += vec3(1.0, 0.92, 0.75) * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.10);
+  fragColor = vec4(c, 0.02);
+}
+)";
+
+constexpr const char* kFilterFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec2 uTargetSize;
+uniform vec4 uFilterColor;
+uniform float uIntensity;
+out vec4 fragColor;
+void main() {
+  vec4 s = texture(uScene, gl_FragCoord.xy / uTargetSize);
+  float lum = dot(s.rgb, vec3(0.299, 0.587, 0.114));
+  float heat = clamp(s.a + lum * 0.12, 0.0, 1.0);
+  vec3 cold = vec3(0.04, 0.03, 0.16);
+  vec3 mid = uFilterColor.rgb;
+  vec3 hot = vec3(1.0, 0.98, 0.82);
+  vec3 mapped = heat < 0.5 ? mix(cold, mid * 0.8, heat * 2.0) : mix(mid * 0.8, hot, (heat - 0.5) * 2.0);
+  fragColor = vec4(mix(s.rgb, mapped, uIntensity), s.a);
+}
+)";
+
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = length(vUv * 2.0 - 1.0);
+  if (d > 1.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.55, d));
+}
+)";
+
+// Light comes from behind the usual view direction (+z), high and to the right.
+const Vec3 kToSun = glm::normalize(Vec3(0.45f, 0.80f, -0.40f));
+const Vec3 kSunColor{0.92f, 0.88f, 0.80f};
+
+struct ParticleVertex {
+  Vec3 position;
+  Vec2 uv;
+  Vec4 color;
+};
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// Uniform locations looked up once per program.
+class Program {
+ public:
+  Program() = default;
+  ~Program() {
+    if (id_) glDeleteProgram(id_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  bool build(const char* vs, const char* fs, std::string& error) {
+    id_ = link(vs, fs, error);
+    return id_ != 0;
+  }
+  void use() const { glUseProgram(id_); }
+  GLint at(const char* name) {
+    auto it = locations_.find(name);
+    if (it != locations_.end()) return it->second;
+    const GLint loc = glGetUniformLocation(id_, name);
+    locations_.emplace(name, loc);
+    return loc;
+  }
+  void set(const char* n, const Mat4& m) { glUniformMatrix4fv(at(n), 1, GL_FALSE, glm::value_ptr(m)); }
+  void set(const char* n, const glm::mat3& m) { glUniformMatrix3fv(at(n), 1, GL_FALSE, glm::value_ptr(m)); }
+  void set(const char* n, const Vec4& v) { glUniform4fv(at(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, const Vec3& v) { glUniform3fv(at(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, const Vec2& v) { glUniform2fv(at(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, float v) { glUniform1f(at(n), v); }
+  void set(const char* n, int v) { glUniform1i(at(n), v); }
+  void set(const char* n, bool v) { glUniform1i(at(n), v ? 1 : 0); }
+
+ private:
+  GLuint id_ = 0;
+  std::map<std::string, GLint, std::less<>> locations_;
+};
+
+class GlBackend final : public OpenGlRenderBackend {
+ public:
+  explicit GlBackend(SDL_Window* window) : window_(window) {}
+  ~GlBackend() override;
+
+  bool init(std::string& error);
+  const char* name() const override { return "opengl"; }
+  void render(Engine& engine, const FrameDescription& frame) override;
+  void present(int drawableWidth, int drawableHeight) override;
+  Image readPixels() override;
+  std::string deviceName() const override { return device_; }
+
+ private:
+  struct TerrainMesh {
+    std::weak_ptr<const TerrainData> data;
+    GpuMesh mesh;
+    std::optional<float> waterLevel;
+  };
+  // A mesh and where it goes: one per plain shape, several for an animal.
+  struct Part {
+    const GpuMesh* mesh;
+    Mat4 model;
+    Color color;
+    bool doubleSided;
+  };
+
+  bool ensureTarget(int width, int height, std::string& error);
+  void drawCamera(Engine& engine, const FrameDescription& frame, const CameraPass& pass);
+  void drawSky(const FrameDescription& frame, const CameraPass& pass);
+  void partsOf(const DrawItem& item, std::vector<Part>& out);
+  void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
+  void drawWater(const FrameDescription& frame, const CameraPass& pass);
+  void drawParticles(const CameraPass& pass);
+  void drawOutlines(const CameraPass& pass);
+  void applyFilter(const FrameDescription& frame, const CameraPass& pass);
+  const GpuMesh& capsule(float aspect);
+  TerrainMesh* terrainMesh(const Renderer& renderer);
+
+  SDL_Window* window_;
+  std::string device_;
+  Program lit_, sky_, filter_, particle_;
+  std::map<Shape, GpuMesh> shapes_;
+  std::map<int, GpuMesh> capsules_;
+  std::map<const TerrainData*, TerrainMesh> terrains_;
+  GpuMesh waterPlane_;
+  GLuint emptyVao_ = 0;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0, scratchTex_ = 0;
+  int width_ = 0, height_ = 0;
+  bool drewFrame_ = false;
+  gl::TextureCache textures_;
+  std::unique_ptr<gl::HudLayer> hud_;
+  std::set<std::string, std::less<>> unknownKinds_;
+  // Water surfaces found while drawing the opaque terrain, drawn with the transparent pass.
+  struct Water {
+    Mat4 model;
+  };
+  std::vector<Water> water_;
+};
+
+GlBackend::~GlBackend() {
+  hud_.reset();
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+  if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colorTex_) glDeleteTextures(1, &colorTex_);
+  if (scratchTex_) glDeleteTextures(1, &scratchTex_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+}
+
+bool GlBackend::init(std::string& error) {
+  if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+    error = "OpenGL 3.3 or newer is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+            std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) device_ = r;
+  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kFullscreenVertex, kSkyFragment, error) ||
+      !filter_.build(kFullscreenVertex, kFilterFragment, error) ||
+      !particle_.build(kParticleVertex, kParticleFragment, error))
+    return false;
+  for (Shape s : {Shape::Box, Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Plane, Shape::Capsule})
+    shapes_.emplace(s, GpuMesh(gl::buildShape(s)));
+  waterPlane_ = GpuMesh(gl::buildShape(Shape::Plane));
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+  glBindVertexArray(0);
+  hud_ = std::make_unique<gl::HudLayer>(window_, textures_);
+  if (!hud_->ready()) logWarning("Renderer: the HUD layer could not start; the scene is drawn without it");
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+    return false;
+  }
+  return true;
+}
+
+bool GlBackend::ensureTarget(int width, int height, std::string& error) {
+  if (fbo_ && width == width_ && height == height_) return true;
+  if (!fbo_) glGenFramebuffers(1, &fbo_);
+  if (!colorTex_) glGenTextures(1, &colorTex_);
+  if (!scratchTex_) glGenTextures(1, &scratchTex_);
+  if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
+  for (GLuint tex : {colorTex_, scratchTex_}) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the offscreen target of " + std::to_string(width) + "x" + std::to_string(height) +
+            " is not usable (status " + std::to_string(status) + ")";
+    width_ = height_ = 0;
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void GlBackend::render(Engine& engine, const FrameDescription& frame) {
+  std::string error;
+  if (frame.width < 1 || frame.height < 1 || !ensureTarget(frame.width, frame.height, error)) {
+    if (!error.empty()) logError("Renderer: " + error);
+    return;
+  }
+  textures_.prune();
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width_, height_);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  for (const CameraPass& pass : frame.cameras) drawCamera(engine, frame, pass);
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glViewport(0, 0, width_, height_);
+  glBindVertexArray(0);
+  if (hud_ && hud_->ready()) hud_->draw(engine, frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  drewFrame_ = true;
+}
+
+void GlBackend::drawCamera(Engine& engine, const FrameDescription& frame, const CameraPass& pass) {
+  const ViewportRect& r = pass.pixelRect;
+  const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
+  const GLsizei w = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.width)));
+  const GLsizei h = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.height)));
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  switch (pass.clear) {
+    case CameraClear::Skybox:
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      drawSky(frame, pass);
+      break;
+    case CameraClear::SolidColor:
+      glClearColor(pass.background.r, pass.background.g, pass.background.b, 0.02f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+      break;
+    case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
+    case CameraClear::Nothing: break;
+  }
+
+  const Mat4 viewProj = pass.projection * pass.view;
+  lit_.use();
+  lit_.set("uViewProj", viewProj);
+  lit_.set("uLightDir", kToSun);
+  lit_.set("uLightColor", kSunColor);
+  lit_.set("uAmbient", Vec3(frame.ambientLight));
+  lit_.set("uCameraPos", pass.position);
+  lit_.set("uFog", frame.fog);
+  lit_.set("uFogColor", Vec3(frame.fogColor));
+  lit_.set("uFogDensity", frame.fogDensity);
+  lit_.set("uUnlit", false);
+  lit_.set("uTexture", 0);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The projection keeps the engine's left-handed axes, so faces seen from outside wind clockwise.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  water_.clear();
+  std::vector<Part> parts;
+  for (const DrawItem& item : pass.opaque) {
+    parts.clear();
+    partsOf(item, parts);
+    drawParts(parts, item, false);
+  }
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glDepthMask(GL_FALSE);
+  drawWater(frame, pass);
+  lit_.use();
+  for (const DrawItem& item : pass.transparent) {
+    parts.clear();
+    partsOf(item, parts);
+    drawParts(parts, item, true);
+  }
+  drawParticles(pass);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  if (!pass.outlines.empty()) drawOutlines(pass);
+  if (pass.filter && pass.filter->intensity > 0) applyFilter(frame, pass);
+  glBindVertexArray(0);
+  (void)engine;
+}
+
+void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky_.use();
+  sky_.set("uInvViewProj", glm::inverse(pass.projection * pass.view));
+  const Vec3 sky(frame.skyColor);
+  const Vec3 horizon = frame.fog ? glm::mix(sky, Vec3(frame.fogColor), 0.85f) : glm::mix(sky, Vec3(1), 0.35f);
+  sky_.set("uSkyColor", sky);
+  sky_.set("uHorizonColor", horizon);
+  sky_.set("uGroundColor", horizon * 0.8f);
+  sky_.set("uSunDir", kToSun);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+const GpuMesh& GlBackend::capsule(float aspect) {
+  // Capsules of similar shape share a mesh: aspect in quarter steps.
+  const int key = std::clamp(static_cast<int>(std::lround(aspect * 4)), 4, 40);
+  auto it = capsules_.find(key);
+  if (it == capsules_.end()) it = capsules_.emplace(key, GpuMesh(gl::buildCapsule(static_cast<float>(key) / 4))).first;
+  return it->second;
+}
+
+GlBackend::TerrainMesh* GlBackend::terrainMesh(const Renderer& renderer) {
+  const std::shared_ptr<const TerrainData>& data = renderer.terrain;
+  if (!data) return nullptr;
+  for (auto it = terrains_.begin(); it != terrains_.end();)
+    it = it->second.data.expired() ? terrains_.erase(it) : std::next(it);
+  auto it = terrains_.find(data.get());
+  if (it != terrains_.end() && it->second.data.lock() == data) return &it->second;
+  TerrainMesh t;
+  t.data = data;
+  t.waterLevel = gl::terrainWaterLevel(*data, renderer.sharedMaterial().get());
+  t.mesh = GpuMesh(gl::buildTerrain(*data, t.waterLevel.value_or(-1e9f)));
+  auto [pos, inserted] = terrains_.insert_or_assign(data.get(), std::move(t));
+  return &pos->second;
+}
+
+void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
+  const Renderer& r = *item.renderer;
+  const std::string& kind = r.meshKind;
+  if (kind == "terrain") {
+    TerrainMesh* t = terrainMesh(r);
+    if (!t) return;
+    out.push_back({&t->mesh, item.model, item.color, false});
+    if (t->waterLevel && r.terrain) {
+      const TerrainData& d = *r.terrain;
+      const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
+      water_.push_back({item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size))});
+    }
+    return;
+  }
+  if (kind.rfind("animal:", 0) == 0) {
+    static thread_local std::vector<gl::ShapePart> shapeParts;
+    shapeParts.clear();
+    const Vec3 size = glm::max(r.localBounds.size(), Vec3(1e-4f));
+    gl::buildAnimal(std::string_view(kind).substr(7), gl::animalPoseOf(r.gameObject()), size, item.color, shapeParts);
+    // The item's matrix scales a unit shape to the box; animal parts are already in metres.
+    const Mat4 base = item.model * glm::scale(Mat4(1), 1.0f / size);
+    for (const gl::ShapePart& p : shapeParts) {
+      const Mat4 model = base * p.local;
+      const GpuMesh* mesh = &shapes_.at(p.shape);
+      if (p.shape == Shape::Capsule) {
+        const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+        mesh = &capsule(glm::length(Vec3(model[1])) / std::max(across, 1e-4f));
+      }
+      out.push_back({mesh, model, p.color, false});
+    }
+    return;
+  }
+  std::optional<Shape> shape = gl::shapeOfMeshKind(kind);
+  if (!shape) {
+    if (unknownKinds_.insert(kind).second)
+      logWarning("Renderer: no mesh named '" + kind + "' (on '" + r.gameObject().name() + "'); drawing a box");
+    shape = Shape::Box;
+  }
+  if (*shape == Shape::Capsule) {
+    const Vec3 s = r.localBounds.size();
+    const float across = std::max(std::max(s.x, s.z), 1e-4f);
+    out.push_back({&capsule(s.y / across), item.model, item.color, false});
+    return;
+  }
+  out.push_back({&shapes_.at(*shape), item.model, item.color, *shape == Shape::Plane});
+}
+
+void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent) {
+  const Material* m = item.material;
+  const bool textured = m && m->mainTexture && item.renderer->meshKind.rfind("animal:", 0) != 0;
+  lit_.set("uUseTexture", textured);
+  if (textured) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_.get(m->mainTexture));
+  }
+  lit_.set("uTransparent", transparent);
+  lit_.set("uHeat", item.heat);
+  for (const Part& p : parts) {
+    lit_.set("uModel", p.model);
+    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
+    lit_.set("uColor", p.color);
+    if (p.doubleSided) glDisable(GL_CULL_FACE);
+    p.mesh->draw();
+    if (p.doubleSided) glEnable(GL_CULL_FACE);
+  }
+}
+
+void GlBackend::drawWater(const FrameDescription& frame, const CameraPass& pass) {
+  if (water_.empty()) return;
+  lit_.use();
+  lit_.set("uUseTexture", false);
+  lit_.set("uTransparent", true);
+  lit_.set("uHeat", 0.04f);
+  glDisable(GL_CULL_FACE);
+  for (const Water& w : water_) {
+    lit_.set("uModel", w.model);
+    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w.model))));
+    lit_.set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
+    waterPlane_.draw();
+  }
+  glEnable(GL_CULL_FACE);
+  (void)frame;
+  (void)pass;
+}
+
+void GlBackend::drawParticles(const CameraPass& pass) {
+  if (pass.particles.empty()) return;
+  std::vector<ParticleVertex> glowing, covering;
+  for (const ParticleBurst* b : pass.particles) {
+    std::vector<ParticleVertex>& out = b->additive ? glowing : covering;
+    for (const ParticleBurst::Particle& p : b->particles()) {
+      const Vec3 rx = pass.right * (p.size * 0.5f), uy = pass.up * (p.size * 0.5f);
+      const Vec4 c(Vec3(b->color), p.alpha);
+      const ParticleVertex v0{p.position - rx - uy, {0, 0}, c}, v1{p.position + rx - uy, {1, 0}, c};
+      const ParticleVertex v2{p.position + rx + uy, {1, 1}, c}, v3{p.position - rx + uy, {0, 1}, c};
+      out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
+    }
+  }
+  particle_.use();
+  particle_.set("uViewProj", pass.projection * pass.view);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  auto drawBatch = [&](const std::vector<ParticleVertex>& verts) {
+    if (verts.empty()) return;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ParticleVertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  };
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  drawBatch(covering);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  drawBatch(glowing);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlBackend::drawOutlines(const CameraPass& pass) {
+  // Each outlined object: mark its pixels in the stencil, then draw slightly grown copies of its
+  // shapes where the mark is not. The ring shows through anything in front, as a highlight should.
+  const float pixelHeight = std::max(pass.pixelRect.height, 1.0f);
+  const Vec3 forward = glm::normalize(glm::cross(pass.right, pass.up));
+  lit_.use();
+  lit_.set("uUnlit", true);
+  lit_.set("uUseTexture", false);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_STENCIL_TEST);
+  std::vector<Part> parts;
+  for (const OutlineDraw& o : pass.outlines) {
+    parts.clear();
+    for (const DrawItem& item : o.items) partsOf(item, parts);
+    water_.clear();
+    glStencilMask(0xFF);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const Part& p : parts) {
+      lit_.set("uModel", p.model);
+      p.mesh->draw();
+    }
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilMask(0x00);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    lit_.set("uColor", o.color);
+    for (const Part& p : parts) {
+      const Vec3 centre(p.model[3]);
+      const float depth = std::max(glm::dot(centre - pass.position, forward), 0.05f);
+      const float metresPerPixel =
+          pass.orthographic ? 2 * pass.orthographicSize / pixelHeight
+                            : 2 * depth * std::tan(glm::radians(pass.fieldOfView) * 0.5f) / pixelHeight;
+      const float grow = std::max(o.width, 0.0f) * metresPerPixel;
+      Vec3 scale;
+      for (int i = 0; i < 3; ++i) scale[i] = 1 + 2 * grow / std::max(glm::length(Vec3(p.model[i])), 1e-4f);
+      lit_.set("uModel", p.model * glm::scale(Mat4(1), scale));
+      p.mesh->draw();
+    }
+  }
+  glStencilMask(0xFF);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  lit_.set("uUnlit", false);
+}
+
+void GlBackend::applyFilter(const FrameDescription& frame, const CameraPass& pass) {
+  const ViewportRect& r = pass.pixelRect;
+  const GLint x = std::clamp(static_cast<GLint>(std::lround(r.x)), 0, width_ - 1);
+  const GLint y = std::clamp(static_cast<GLint>(std::lround(r.y)), 0, height_ - 1);
+  const GLsizei w = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.width)), width_ - x);
+  const GLsizei h = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.height)), height_ - y);
+  if (w <= 0 || h <= 0) return;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scratchTex_);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  filter_.use();
+  filter_.set("uScene", 0);
+  filter_.set("uTargetSize", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+  filter_.set("uFilterColor", pass.filter->color);
+  filter_.set("uIntensity", clamp01(pass.filter->intensity));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_DEPTH_TEST);
+  (void)frame;
+}
+
+void GlBackend::present(int drawableWidth, int drawableHeight) {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, drawableWidth, drawableHeight);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (drewFrame_ && fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    const bool same = drawableWidth == width_ && drawableHeight == height_;
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  }
+  // The target's alpha is heat; a window with an alpha channel must still look opaque.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+Image GlBackend::readPixels() {
+  Image img;
+  if (!drewFrame_ || !fbo_) return img;
+  img.width = width_;
+  img.height = height_;
+  img.channels = 4;
+  img.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows run bottom to top; images run top to bottom.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int yTop = 0, yBottom = height_ - 1; yTop < yBottom; ++yTop, --yBottom) {
+    uint8_t* a = img.pixels.data() + static_cast<size_t>(yTop) * row;
+    uint8_t* b = img.pixels.data() + static_cast<size_t>(yBottom) * row;
+    std::copy(a, a + row, tmp.data());
+    std::copy(b, b + row, a);
+    std::copy(tmp.data(), tmp.data() + row, b);
+  }
+  for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+  return img;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenGlRenderBackend> OpenGlRenderBackend::create(void* sdlWindow, std::string* error) {
+  auto backend = std::make_unique<GlBackend>(static_cast<SDL_Window*>(sdlWindow));
+  std::string why;
+  if (!backend->init(why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return backend;
+}
+
+}  // namespace hunter

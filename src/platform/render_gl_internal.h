@@ -1,0 +1,148 @@
+#pragma once
+// Inside the OpenGL backend, shared by render_gl.cpp, render_gl_shapes.cpp and gui_imgui.cpp:
+// CPU-side meshes and the shape builders (unit shapes, terrain, animals made of shapes), GPU
+// meshes and the texture cache, and the HUD layer. Nothing outside those files includes it
+// (tests may, for the parts that need no GPU).
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/maths.h"
+#include "platform/render.h"
+#include "platform/render_data.h"
+#include "platform/terrain.h"
+
+struct SDL_Window;
+
+namespace hunter::gl {
+
+struct Vertex {
+  Vec3 position{0};
+  Vec3 normal{0, 1, 0};
+  Vec2 uv{0};
+  Vec4 color{1};
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  // Adds a triangle whose front is the side its vertex normals point to, whatever order the
+  // corners come in, so every builder gets the winding right by construction.
+  void addTriangle(uint32_t a, uint32_t b, uint32_t c);
+  uint32_t addVertex(const Vertex& v) {
+    vertices.push_back(v);
+    return static_cast<uint32_t>(vertices.size() - 1);
+  }
+};
+
+// Unit shapes centred on the origin, filling the box -0.5..0.5 (cylinders, cones and capsules
+// stand along y; the plane lies in x-z facing up).
+enum class Shape { Box, Sphere, Cylinder, Cone, Plane, Capsule };
+MeshData buildShape(Shape shape);
+// A capsule whose height is `aspect` times its width, so its ends stay round when it is scaled to
+// a box of that shape.
+MeshData buildCapsule(float aspect);
+// The shape a renderer's meshKind names ("box", "cube", "sphere", "cylinder", "cone", "plane",
+// "quad", "capsule"); nothing for "terrain", "animal:..." and unknown kinds.
+std::optional<Shape> shapeOfMeshKind(std::string_view meshKind);
+
+// Terrain: the height grid as a lit mesh coloured by height and slope (grass, rock, sand, mud
+// under water), at most maxCellsPerSide cells across (large grids are sampled more coarsely).
+// Positions are relative to the object: the data's origin is included.
+MeshData buildTerrain(const TerrainData& terrain, float waterLevel, int maxCellsPerSide = 192);
+// The water surface height above the data's origin: the material's "_WaterLevel", else a little
+// above the lowest ground (nothing when the ground is flat).
+std::optional<float> terrainWaterLevel(const TerrainData& terrain, const Material* material);
+
+// Animals built of shapes, posed from their animation state.
+enum class Gait { Stand, Walk, Run, Graze, Alert, Attack, Dead };
+struct AnimalPose {
+  Gait gait = Gait::Stand;
+  float time = 0;  // seconds into the clip or state
+};
+// From a clip or state name: "Walk" walks, "Run"/"Flee"/"Charge" run, "Eat"/"Graze" graze,
+// "Fear"/"Alert" stand alert, "Attack" lunges, "Dead"/"Death"/"Die" lie down; the rest stand.
+Gait gaitOfName(std::string_view clipOrState);
+// The pose of the animal whose renderer sits on `object`: its Animator's state, else its
+// LegacyAnimation's clip (on the object or a parent). Without either it stands.
+AnimalPose animalPoseOf(const GameObject& object);
+
+struct ShapePart {
+  Shape shape = Shape::Box;
+  Mat4 local{1};  // in metres from the centre of the renderer's box, before the object's matrix
+  Color color = colors::white;
+};
+// The parts of an animal of `species` ("deer", "boar", "bear", "wolf", "cow"; others look like
+// a hornless deer) filling a box of `size` metres (x width, y height, z length, facing +z).
+void buildAnimal(std::string_view species, const AnimalPose& pose, Vec3 size, const Color& base,
+                 std::vector<ShapePart>& out);
+
+// One mesh on the GPU (position, normal, uv, colour).
+class GpuMesh {
+ public:
+  GpuMesh() = default;
+  explicit GpuMesh(const MeshData& data);
+  ~GpuMesh();
+  GpuMesh(GpuMesh&& other) noexcept;
+  GpuMesh& operator=(GpuMesh&& other) noexcept;
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+
+  void draw() const;
+  bool valid() const { return vao_ != 0; }
+  GLsizei indexCount() const { return count_; }
+
+ private:
+  void release();
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLsizei count_ = 0;
+};
+
+// Textures uploaded from their CPU pixels, again whenever their revision changes; entries of
+// textures nobody holds any more are dropped by prune().
+class TextureCache {
+ public:
+  TextureCache() = default;
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  GLuint get(const std::shared_ptr<Texture>& texture);
+  void prune();
+
+ private:
+  struct Entry {
+    std::weak_ptr<Texture> owner;
+    uint64_t revision = 0;
+    GLuint id = 0;
+  };
+  std::map<const Texture*, Entry> entries_;
+};
+
+// The HUD: every widget of the frame drawn with Dear ImGui over the scene, at the rects the
+// UiSystem lays out. ImGui only draws; the UiSystem hit-tests and presses.
+class HudLayer {
+ public:
+  // `window` null: offscreen (the display size is the frame's size).
+  HudLayer(SDL_Window* window, TextureCache& textures);
+  ~HudLayer();
+  HudLayer(const HudLayer&) = delete;
+  HudLayer& operator=(const HudLayer&) = delete;
+
+  bool ready() const { return ready_; }
+  // Draws into the framebuffer that is bound now, of the frame's size.
+  void draw(Engine& engine, const FrameDescription& frame);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool ready_ = false;
+};
+
+}  // namespace hunter::gl
