@@ -838,7 +838,10 @@ void PhysicsWorldImpl::writeBack() {
     b.objectRotation = wp.rotation;
     for (int f : b.triggers) {
       ColliderEntry& e = colliders[f];
-      const btTransform ft = standaloneTransform(e, *e.collider, worldPose(e.collider->transform()));
+      const Pose fp = worldPose(e.collider->transform());
+      e.sourcePosition = fp.position;
+      e.sourceRotation = fp.rotation;
+      const btTransform ft = standaloneTransform(e, *e.collider, fp);
       if (!(ft == e.pose)) {
         e.pose = ft;
         e.object->setWorldTransform(ft);

@@ -215,10 +215,13 @@ TEST(AnimationAutoPlayTest, InstantiatedCopyStartsItsDefaultClipAfresh) {
   auto* a = copy.getComponent<LegacyAnimation>();
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->hasClip("Walk"));
-  EXPECT_TRUE(a->isPlaying("Walk"));  // the copy's activation plays its default clip
-  EXPECT_EQ(a->state("Walk")->time, 0);
+  // A copy is a newly added component: its default clip starts at the next frame start, afresh.
+  engine.step();
+  EXPECT_TRUE(a->isPlaying("Walk"));
+  float started = a->state("Walk")->time;
+  EXPECT_LT(started, 0.02f);
   engine.runFor(0.5);
-  EXPECT_NEAR(a->state("Walk")->time, 0.5, 1e-3);
+  EXPECT_NEAR(a->state("Walk")->time - started, 0.5, 1e-3);
   EXPECT_EQ(t.state("Walk")->time, 0);  // templates never advance
 }
 

@@ -195,8 +195,8 @@ TEST_F(AudioTest, CopyingASourceLeavesTheOriginalItsOwnPlay) {
   GameObject& copy = engine.instantiate(radio);
   auto* copied = copy.getComponent<AudioSource>();
   ASSERT_NE(copied, nullptr);
-  EXPECT_TRUE(copied->isPlaying());  // the copy's activation plays it
-  engine.step();
+  engine.step();  // a copy is a newly added source: it plays on awake at the next frame start
+  EXPECT_TRUE(copied->isPlaying());
   EXPECT_TRUE(original.isPlaying());
   engine.destroy(copy);
   engine.step();

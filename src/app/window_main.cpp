@@ -1,0 +1,153 @@
+#include "app/window_main.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/app_services.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/render_data.h"
+#include "platform/screenshot.h"
+
+namespace hunter {
+namespace {
+
+double peakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // the value is in kB
+  return 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
+  return values[i];
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowedOptions& options) {
+  std::string error;
+  std::unique_ptr<GameWindow> window = GameWindow::open(options.window, &error);
+  if (!window) {
+    std::fprintf(stderr, "hunter: %s\n", error.c_str());
+    return 1;
+  }
+  window->hooks = options.hooks;
+  std::unique_ptr<OpenGlRenderBackend> backend = OpenGlRenderBackend::create(window->sdlWindow(), &error);
+  if (!backend) {
+    std::fprintf(stderr, "hunter: the renderer could not start: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string device = backend->deviceName();
+  OpenGlRenderBackend* gpu = backend.get();
+  RenderSystem& render = engine.service<RenderSystem>();
+  render.setBackend(std::move(backend));
+  engine.service<RenderSettings>().setScreenSize(window->drawableWidth(), window->drawableHeight());
+  Input& input = engine.service<Input>();
+  input.setMouseEmulatesTouch(true);
+  SdlAudioBackend* sound = nullptr;
+  if (options.sound) {
+    auto speakers = std::make_unique<SdlAudioBackend>();
+    sound = speakers.get();
+    engine.service<AudioSystem>().setBackend(std::move(speakers));
+  }
+  engine.setClock(std::make_unique<WallClock>());
+  if (options.start) {
+    engine.beginBatch();
+    options.start(engine);
+    engine.endBatch();
+  }
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> frameMs;
+  frameMs.reserve(4096);
+  Clock::time_point previousStart{};
+  int frames = 0;
+  bool paused = false;
+  while (window->pumpEvents(engine) && !engine.app().quitRequested()) {
+    if (window->minimized()) {
+      // Nothing is drawn or simulated while minimised; the sound holds its place.
+      if (!paused && sound) sound->setPaused(true);
+      paused = true;
+      render.setSuspended(true);
+      window->waitForEvents(100);
+      previousStart = {};
+      continue;
+    }
+    if (paused) {
+      if (sound) sound->setPaused(false);
+      render.setSuspended(false);
+      paused = false;
+    }
+    const Clock::time_point start = Clock::now();
+    if (previousStart != Clock::time_point{})
+      frameMs.push_back(std::chrono::duration<double, std::milli>(start - previousStart).count());
+    previousStart = start;
+    window->pollControllers(engine, engine.time().realDeltaTime());
+    engine.step();
+    gpu->present(window->drawableWidth(), window->drawableHeight());
+    window->swapBuffers();
+    window->limitFrameRate();
+    ++frames;
+    if (options.maxFrames && frames >= *options.maxFrames) break;
+  }
+
+  FrameStats stats;
+  stats.frames = frames;
+  stats.medianMs = percentile(frameMs, 0.5);
+  stats.p95Ms = percentile(frameMs, 0.95);
+  stats.peakMemoryMiB = peakMemoryMiB();
+  stats.device = device;
+  if (options.printFrameStats)
+    std::printf("hunter: %d frames at %dx%d on %s: frame time median %.2f ms, 95th percentile %.2f ms; peak memory %.1f MiB\n",
+                stats.frames, window->drawableWidth(), window->drawableHeight(), device.c_str(), stats.medianMs,
+                stats.p95Ms, stats.peakMemoryMiB);
+  if (options.stats) *options.stats = stats;
+
+  // GPU objects go while the context still exists; the engine may live on headless.
+  render.setBackend(std::make_unique<NullRenderBackend>());
+  render.setSuspended(false);
+  if (sound) engine.service<AudioSystem>().setBackend(std::make_unique<NullAudioBackend>());
+  input.setMouseEmulatesTouch(false);
+  input.releaseAll();
+  return 0;
+}
+
+int runScreenshot(Engine& engine, const SceneBuilder& build, int frames, const std::filesystem::path& outPath,
+                  int width, int height) {
+  std::string error;
+  std::unique_ptr<OffscreenRenderer> shot = OffscreenRenderer::open(engine, width, height, &error);
+  if (!shot) {
+    std::fprintf(stderr,
+                 "hunter screenshot: no picture can be drawn here: %s\n"
+                 "  (without a display run it as: xvfb-run -a hunter screenshot ...; Mesa's software renderer "
+                 "comes with libgl1-mesa-dri)\n",
+                 error.c_str());
+    return 1;
+  }
+  if (build) {
+    engine.beginBatch();
+    build(engine);
+    engine.endBatch();
+  }
+  const Image image = shot->capture(frames);
+  if (!saveScreenshot(image, outPath)) {
+    std::fprintf(stderr, "hunter screenshot: %s could not be written\n", outPath.string().c_str());
+    return 1;
+  }
+  std::printf("hunter: wrote %s (%dx%d after %d frames, %s)\n", outPath.string().c_str(), image.width, image.height,
+              std::max(frames, 1), shot->deviceName().c_str());
+  return 0;
+}
+
+}  // namespace hunter
