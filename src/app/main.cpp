@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Campaign.h"
 #include "app/demo.h"
 #include "app/options.h"
 #include "platform/app_services.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   }
   if (o.command == "store") return runStore(o);
   if (o.command == "events") return runEvents(o);
+  if (o.command == "play") return runPlayCommand(o);
+  if (o.command == "campaign") return runCampaignCommand(o);
   if (o.command == "demo" || o.command.empty()) {
     EngineConfig cfg;
     cfg.store = SettingsStore::open(dataDirOf(o));

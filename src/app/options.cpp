@@ -28,6 +28,9 @@ const char* usageText() {
          "  store show          print the saved progress and settings\n"
          "  store reset         erase the saved progress and settings\n"
          "  events              list the recorded level events\n"
+         "  play                one mission: --level N (1-30, 0 = wanted) [--wanted K] [--gun G]\n"
+         "                      [--bot | --script FILE] [--frames F]; headless prints the outcome\n"
+         "  campaign --bot      plays levels 1-30 and every wanted target on a fresh store\n"
          "\n"
          "options:\n"
          "  --headless          no window: fixed time step, no sound device\n"
@@ -35,6 +38,11 @@ const char* usageText() {
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of game time (demo: default 5)\n"
          "  --data-dir DIR      where saves live (default $XDG_DATA_HOME/hunter)\n"
+         "  --level N           mission number for play (1-30, 0 for wanted mode)\n"
+         "  --wanted K          wanted target index for --level 0\n"
+         "  --gun G             equip gun G (0-9) for the mission\n"
+         "  --bot               let the built-in hunter play\n"
+         "  --script FILE       per-frame inputs (see docs in the README)\n"
          "  -h, --help          show this help\n";
 }
 
@@ -65,6 +73,19 @@ AppOptions parseOptions(int argc, char** argv) {
       double s = 0;
       if (v && (!parseNumber(v, s) || s < 0)) o.error = "--seconds expects a number of seconds, got '" + std::string(v) + "'";
       if (v && o.error.empty()) o.seconds = s;
+    } else if (a == "--level" || a == "--wanted" || a == "--gun") {
+      const char* v = needValue(a.c_str());
+      int n = 0;
+      if (v && (!parseNumber(v, n) || n < 0)) o.error = a + " expects a whole number, got '" + std::string(v) + "'";
+      if (v && o.error.empty()) {
+        if (a == "--level") o.level = n;
+        else if (a == "--wanted") o.wanted = n;
+        else o.gun = n;
+      }
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--script") {
+      if (const char* v = needValue("--script")) o.scriptFile = v;
     } else if (a == "--data-dir") {
       if (const char* v = needValue("--data-dir")) o.dataDir = v;
     } else if (!a.empty() && a[0] == '-') {

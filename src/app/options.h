@@ -14,6 +14,11 @@ struct AppOptions {
   std::optional<int> frames;
   std::optional<double> seconds;
   std::string dataDir;  // empty: the XDG data folder
+  int level = 1;
+  int wanted = 0;
+  std::optional<int> gun;
+  bool bot = false;
+  std::string scriptFile;
   std::string error;    // set when the command line is malformed
 };
 

@@ -45,7 +45,7 @@ std::shared_ptr<const GameData> loadGameData(const std::filesystem::path& assets
 
 namespace {
 
-constexpr float kEyeHeight = 3.6f;  // the stand's platform plus the hunter's eyes
+constexpr float kEyeHeight = 5.5f;  // the stand's platform (4 m) plus the hunter's eyes
 constexpr int kGuns = 10;
 
 struct Scene {
@@ -357,8 +357,9 @@ void buildRig(Scene& s) {
   ui::image(e, "Letterbox top", overlay, ui::kTop, {0, 0}, {1280, 70}, Color{0, 0, 0, 0.85f});
   ui::image(e, "Letterbox bottom", overlay, ui::kBottom, {0, 0}, {1280, 70}, Color{0, 0, 0, 0.85f});
   overlay.setActive(false);
-  GameObject& first = makeBulletModel(s, 1);
-  GameObject& second = makeBulletModel(s, 3);
+  // The bullet cameras aim at the model's children; both models carry enough of them.
+  GameObject& first = makeBulletModel(s, 7);
+  GameObject& second = makeBulletModel(s, 7);
   auto& cb1 = e.createObject("BulletScript").addComponent<CreateBullet>();
   cb1.gameObject().setTag("BulletScript");
   auto& cb2 = e.createObject("BulletScript2").addComponent<CreateBullet2>();

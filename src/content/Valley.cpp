@@ -63,6 +63,15 @@ Valley makeValley(const std::vector<StandData>& stands, int resolution) {
       h += 18.0f * smoothstep(0.75f, 1.0f, edge);
       float river = riverDistance(x, z);
       h = h * smoothstep(3.0f, 16.0f, river) + (1.0f - smoothstep(3.0f, 16.0f, river)) * 1.0f;
+      // The view from each stand slopes gently down and away, so ridges do not hide its animals.
+      for (const StandData& s : stands) {
+        float dx = x - s.x, dz = z - s.z;
+        float d = std::sqrt(dx * dx + dz * dz);
+        float rel = std::fabs(std::remainder(std::atan2(dx, dz) * 180.0f / 3.14159265f - s.facing, 360.0f));
+        float inLane = (1.0f - smoothstep(50.0f, 70.0f, rel)) * (1.0f - smoothstep(110.0f, 140.0f, d));
+        float lane = 6.0f - d * 0.02f + 0.35f * (h - 6.0f);
+        h = h * (1.0f - inLane) + std::min(h, lane) * inLane;
+      }
       // Level ground under and around each stand.
       for (const StandData& s : stands) {
         float d = std::hypot(x - s.x, z - s.z);

@@ -263,6 +263,16 @@ void PhysicsWorldImpl::endPairsOf(int idx, bool destroying) {
                      contactPairs.end());
 }
 
+namespace {
+// An object being destroyed (or under one that is) hears no more exits: when a scene is
+// cleared, every pair ends and nobody should be told.
+bool leaving(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parentObject())
+    if (p->isDestroyed()) return true;
+  return false;
+}
+}  // namespace
+
 void PhysicsWorldImpl::flushExits() {
   // Delivery can queue more exits (a behaviour disables another collider); take them in rounds.
   while (!exits.empty()) {
@@ -271,7 +281,7 @@ void PhysicsWorldImpl::flushExits() {
     for (const QueuedExit& q : batch) {
       GameObject* receiver = detail::resolveObject(q.receiver);
       Collider* other = q.other.get();
-      if (receiver && other) engine.deliverTriggerExit(*receiver, *other);
+      if (receiver && other && !leaving(*receiver)) engine.deliverTriggerExit(*receiver, *other);
     }
   }
 }

@@ -97,6 +97,61 @@ struct ColliderEntry {
   uint32_t queryStamp = 0;
 };
 
+// A transform's pose, as the sync computes it.
+struct Pose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1};
+};
+
+// World pose of a transform in one walk up its parent chain (the same arithmetic as
+// Transform::position / rotation / lossyScale, without walking the chain three times).
+inline Pose worldPose(const Transform& t) {
+  Pose r{t.localPosition(), t.localRotation(), t.localScale()};
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    r.position = p->localRotation() * (p->localScale() * r.position) + p->localPosition();
+    r.rotation = p->localRotation() * r.rotation;
+    r.scale = p->localScale() * r.scale;
+  }
+  return r;
+}
+
+// Pose of `t` in the frame of its ancestor `top` (top's axes and origin), in world units:
+// `topScale` is top's lossy scale.
+inline Pose poseUnder(const Transform& t, const Transform& top, const Vec3& topScale) {
+  Pose r;
+  if (&t != &top) {
+    r = {t.localPosition(), t.localRotation(), t.localScale()};
+    for (const Transform* p = t.parent(); p && p != &top; p = p->parent()) {
+      r.position = p->localRotation() * (p->localScale() * r.position) + p->localPosition();
+      r.rotation = p->localRotation() * r.rotation;
+      r.scale = p->localScale() * r.scale;
+    }
+  }
+  r.position = topScale * r.position;
+  r.scale = topScale * r.scale;
+  return r;
+}
+
+// A compound child's pose in its body's frame (which sits at the centre of mass).
+inline btTransform childTransform(const Pose& rel, const Vec3& center, const btVector3& comOffset) {
+  const Vec3 p = rel.position + rel.rotation * (rel.scale * center);
+  return btTransform(toBt(glm::normalize(rel.rotation)), toBt(p) - comOffset);
+}
+
+// A collider's own collision object pose; a height field's origin is its centre in Bullet.
+inline btTransform standaloneTransform(const ColliderEntry& e, const Collider& c, const Pose& world) {
+  if (e.info.kind == ShapeKind::Terrain) {
+    const TerrainData& d = *e.terrain;
+    const Vec3 corner = world.position + d.origin;
+    return btTransform(btQuaternion::getIdentity(), toBt(corner + Vec3(d.size * 0.5f, e.info.terrainMid, d.size * 0.5f)));
+  }
+  return btTransform(toBt(glm::normalize(world.rotation)), toBt(world.position + world.rotation * (world.scale * c.center())));
+}
+
+// Whether a component should be in the world now.
+inline bool wanted(const Component& c, bool detaching) { return !detaching && c.isActiveAndEnabled(); }
+
 struct WheelEntry {
   bool live = false;
   Handle<WheelCollider> ref;

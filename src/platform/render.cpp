@@ -147,7 +147,7 @@ std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
 float heatOf(const Renderer& renderer, const Material* material, const Color& color) {
   if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
   if (renderer.meshKind.rfind("animal:", 0) == 0) return 0.92f;
-  return 0.06f + 0.3f * clamp01(luminance(color));
+  return 0.06f + 0.22f * clamp01(luminance(color));
 }
 
 FrameDescription describeFrame(Engine& engine) {

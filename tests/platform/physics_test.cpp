@@ -5,6 +5,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -151,6 +152,46 @@ TEST_F(PhysicsTest, NearestHitGivesPointNormalDistanceAndOwner) {
   EXPECT_NEAR(hit.distance, 9.5f, 1e-2f);
 }
 
+TEST_F(PhysicsTest, PrimitiveShapesAreHitOnTheirSurface) {
+  // A capsule lying along z (caps at z = +-1.5), a box turned 45 degrees about y, a sphere.
+  GameObject& cap = engine.createObject("capsule");
+  auto& capsule = cap.addComponent<CapsuleCollider>();
+  capsule.setRadius(0.5f);
+  capsule.setHeight(4.0f);
+  capsule.setDirection(2);
+  GameObject& turned = box("box", Vec3(20, 0, 0), Vec3(2));
+  turned.transform().setEulerAngles(Vec3(0, 45, 0));
+  sphere("ball", Vec3(0, 0, 20), 1.5f).transform().setLocalScale(Vec3(2));  // radius 3 in the world
+
+  struct Case {
+    const char* what;
+    Vec3 origin, direction;
+    const char* expected;
+    float distance;
+    Vec3 normal;  // zero: not checked (an edge)
+  };
+  const float diagonal = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"capsule cap", Vec3(0, 0, -10), Vec3(0, 0, 1), "capsule", 8.0f, Vec3(0, 0, -1)},
+      {"capsule side", Vec3(-10, 0, 0.5f), Vec3(1, 0, 0), "capsule", 9.5f, Vec3(-1, 0, 0)},
+      {"capsule top", Vec3(0, 10, 1.2f), Vec3(0, -1, 0), "capsule", 9.5f, Vec3(0, 1, 0)},
+      {"turned box edge", Vec3(10, 0, 0), Vec3(1, 0, 0), "box", 10.0f - diagonal, Vec3(0)},
+      {"sphere", Vec3(0, 0, 10), Vec3(0, 0, 1), "ball", 7.0f, Vec3(0, 0, -1)},
+      {"from inside the capsule", Vec3(0, 0, 0), Vec3(0, 0, 1), "ball", 17.0f, Vec3(0, 0, -1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(c.origin, c.direction, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    if (c.normal != Vec3(0)) {
+      EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0f, 1e-3f);
+    }
+    EXPECT_NEAR(glm::length(hit.point - (c.origin + glm::normalize(c.direction) * c.distance)), 0.0f, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, TriggersAreHitUnlessAskedNot) {
   box("volume", Vec3(0, 0, 5), Vec3(2)).getComponent<BoxCollider>()->setIsTrigger(true);
   box("wall", Vec3(0, 0, 10), Vec3(2));
@@ -190,6 +231,15 @@ TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreNotHit) {
   EXPECT_EQ(nearest(o, d), "front");
   late.setActive(true);
   EXPECT_EQ(nearest(o, d), "late");
+
+  // A copy of the template collides where it is placed, with its own body.
+  tmpl.addComponent<Rigidbody>().setIsKinematic(true);
+  GameObject& copy = engine.instantiate(tmpl, Vec3(30, 0, 0), identityRotation());
+  copy.setName("copy");
+  RaycastHit hit;
+  ASSERT_TRUE(physics().raycast(Vec3(30, 0, -10), d, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &copy);
+  EXPECT_EQ(hit.rigidbody, copy.getComponent<Rigidbody>());
 }
 
 TEST_F(PhysicsTest, MovedObjectsAreHitWhereTheyAreInTheSameFrame) {
@@ -344,6 +394,40 @@ TEST_F(TriggerTest, EventsNameTheChildColliderAndReachItsRigidbodyOwner) {
   EXPECT_EQ(bumperLog.calls, Calls{"enter:trigger"});
   EXPECT_EQ(carLog.calls, Calls{"enter:trigger"});
   EXPECT_EQ(tailLog.calls, Calls{});
+}
+
+TEST_F(TriggerTest, TriggerOnABodyMeetsTheTerrain) {
+  GameObject& ground = engine.createObject("Terrain");
+  // Under the static trigger box too, which must never report the (static) terrain.
+  ground.addComponent<TerrainCollider>().setTerrainData(makeHillTerrain(33, 32, 2, 0.05f, Vec3(-16, 0, -16)));
+  const TerrainData& data = ground.getComponent<TerrainCollider>()->terrainData();
+  // A sphere and a box trigger on kinematic bodies, lowered onto the terrain and lifted again.
+  for (bool useBox : {false, true}) {
+    SCOPED_TRACE(useBox ? "box" : "sphere");
+    GameObject& probe = engine.createObject(useBox ? "boxProbe" : "sphereProbe");
+    const Vec3 at(10, 0, 5);
+    const float groundY = data.heightAt(at.x, at.z);
+    probe.transform().setPosition(at + Vec3(0, groundY + 3, 0));
+    probe.addComponent<Rigidbody>().setIsKinematic(true);
+    if (useBox) {
+      probe.addComponent<BoxCollider>().setSize(Vec3(1));
+    } else {
+      probe.addComponent<SphereCollider>().setRadius(0.5f);
+    }
+    probe.getComponent<Collider>()->setIsTrigger(true);
+    EventLog& log = probe.addComponent<EventLog>();
+    engine.runFrames(5);
+    EXPECT_EQ(log.calls, Calls{});
+    probe.transform().setPosition(at + Vec3(0, groundY + 0.3f, 0));
+    engine.runFrames(5);
+    EXPECT_EQ(log.calls, Calls{"enter:Terrain"});
+    probe.transform().setPosition(at + Vec3(0, groundY + 3, 0));
+    engine.runFrames(5);
+    EXPECT_EQ(log.calls, (Calls{"enter:Terrain", "exit:Terrain"}));
+    engine.destroy(probe);
+    engine.step();
+  }
+  EXPECT_EQ(triggerLog->calls, Calls{});
 }
 
 enum class Leave { DisableCollider, DeactivateObject, Destroy };

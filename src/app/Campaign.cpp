@@ -1,0 +1,164 @@
+#include "app/Campaign.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/PlayRunner.h"
+#include "content/DataFile.h"
+#include "platform/app_services.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "services/CustomAnalytics.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+std::filesystem::path dataDirOf(const AppOptions& o) {
+  return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
+}
+
+std::shared_ptr<const GameData> loadDataOrExplain(int& exitCode) {
+  try {
+    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
+  } catch (const DataFileError& e) {
+    std::fprintf(stderr, "hunter: %s\n", e.what());
+    exitCode = 2;
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Engine> newEngine(const std::filesystem::path& dataDir, uint64_t seed) {
+  EngineConfig cfg;
+  cfg.randomSeed = seed;
+  cfg.store = SettingsStore::open(dataDir);
+  cfg.dataDir = dataDir;
+  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
+  return std::make_unique<Engine>(std::move(cfg));
+}
+
+std::string missionName(int level, int wanted) {
+  return level == 0 ? "wanted " + std::to_string(wanted + 1) : "level " + std::to_string(level);
+}
+
+void printResult(const MissionResult& r, int level, int wanted) {
+  std::printf("%s: %s", missionName(level, wanted).c_str(), outcomeText(r).c_str());
+  if (!r.failText.empty()) std::printf(" (%s)", r.failText.c_str());
+  std::printf("\n  kills %d / %d, shots %d / %d, coins paid %d, game time %.1f s, %ld frames\n", r.kills, r.quota,
+              r.shots, r.budget, r.coinsPaid, r.gameSeconds, r.frames);
+}
+
+}  // namespace
+
+int runPlayCommand(const AppOptions& o) {
+  int code = 0;
+  auto data = loadDataOrExplain(code);
+  if (!data) return code;
+  if (o.level > 30 || (o.level == 0 && o.wanted >= static_cast<int>(data->content.wanted.size()))) {
+    std::fprintf(stderr, "hunter play: there is no %s (levels 1-30; wanted targets 0-%zu with --level 0)\n",
+                 missionName(o.level, o.wanted).c_str(), data->content.wanted.size() - 1);
+    return 2;
+  }
+  if (o.gun && *o.gun > 9) {
+    std::fprintf(stderr, "hunter play: guns are numbered 0 to 9\n");
+    return 2;
+  }
+  MissionRequest req;
+  req.level = o.level;
+  req.wanted = o.wanted;
+  req.gun = o.gun;
+  req.bot = o.bot;
+  req.maxFrames = o.frames.value_or(0);
+  if (!o.scriptFile.empty()) {
+    std::ifstream in(o.scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "hunter play: cannot read the script '%s'\n", o.scriptFile.c_str());
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    req.scriptText = ss.str();
+    if (req.scriptText.empty()) req.scriptText = "\n";
+  }
+  std::filesystem::path dir = dataDirOf(o);
+  CustomAnalytics::configure(dir);
+  auto engine = newEngine(dir, req.seed);
+  MissionResult r = runMission(*engine, data, req);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "hunter play: %s\n", r.error.c_str());
+    return 2;
+  }
+  printResult(r, o.level, o.wanted);
+  return 0;
+}
+
+int runCampaignCommand(const AppOptions& o) {
+  if (!o.bot) {
+    std::fprintf(stderr, "hunter campaign: only the bot plays the campaign headless; add --bot\n");
+    return 2;
+  }
+  int code = 0;
+  auto data = loadDataOrExplain(code);
+  if (!data) return code;
+  // A fresh store in a temporary folder: the player's own progress is never touched.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hunter-campaign-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  CustomAnalytics::configureInMemory();
+  GameManager::resetForNewProcess();
+  setLogPrintLevel(LogLevel::Error);
+
+  struct Row {
+    std::string name;
+    MissionResult r;
+  };
+  std::vector<Row> rows;
+  const int wantedCount = static_cast<int>(data->content.wanted.size());
+  const int total = 30 + wantedCount;
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < total; ++i) {
+    int level = i < 30 ? i + 1 : 0;
+    int wanted = i < 30 ? 0 : i - 30;
+    int filled = (i * 30) / total;
+    std::fprintf(stderr, "\r[%-30s] %2d/%d %-10s", std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
+                 missionName(level, wanted).c_str());
+    std::fflush(stderr);
+    auto engine = newEngine(dir, 1000 + static_cast<uint64_t>(i));
+    MissionRequest req;
+    req.level = level;
+    req.wanted = wanted;
+    req.bot = true;
+    rows.push_back({missionName(level, wanted), runMission(*engine, data, req)});
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(30, '#').c_str(), total, total);
+
+  std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
+              "coins", "game time");
+  int wins = 0, campaignWins = 0, wantedWins = 0;
+  for (const Row& row : rows) {
+    const MissionResult& r = row.r;
+    std::printf("%-11s %-9s %-26s %5d / %-3d %5d / %-4d %6d %8.1fs\n", row.name.c_str(), outcomeText(r).c_str(),
+                r.failText.empty() ? "-" : r.failText.c_str(), r.kills, r.quota, r.shots, r.budget, r.coinsPaid,
+                r.gameSeconds);
+    if (r.success) {
+      ++wins;
+      (row.name.rfind("level", 0) == 0 ? campaignWins : wantedWins) += 1;
+    }
+  }
+  auto store = SettingsStore::open(dir);
+  std::printf("\nwon %d of %d missions (campaign %d, wanted %d); balance %d coins; LevelUnlock %d, WantedLevelUnlock %d\n",
+              wins, total, campaignWins, wantedWins, store->getInt("Coins"), store->getInt("LevelUnlock"),
+              store->getInt("WantedLevelUnlock"));
+  std::printf("wall time %.1f s\n", wall);
+  store.reset();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
+}  // namespace hunter

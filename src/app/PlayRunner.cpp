@@ -1,0 +1,93 @@
+#include "app/PlayRunner.h"
+
+#include "app/Bot.h"
+#include "app/GameScenes.h"
+#include "mission/PlayerPositionHandler.h"
+#include "mission/gameHandler.h"
+#include "platform/input.h"
+#include "platform/scenes.h"
+#include "platform/ui.h"
+#include "services/CustomAnalytics.h"
+#include "state/GameManager.h"
+#include "state/keys.h"
+
+namespace hunter {
+
+std::string outcomeText(const MissionResult& r) {
+  if (!r.decided) return "undecided";
+  return r.success ? "success" : "failure";
+}
+
+MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
+  MissionResult result;
+  GameManager& gm = GameManager::Instance();
+  // What level selection does when it launches a mission.
+  gm.Wanted = req.level == 0;
+  PlayerPositionHandler::Wanted = gm.Wanted;
+  gm.CurrentLevelNumber = req.level;
+  gm.CurrentWantedLevelNumber = req.wanted;
+  CustomAnalytics::logLevelStarted("Mode_Selected_", gm.Wanted ? "2" : "1");
+  SettingsStore& store = engine.store();
+  if (req.gun) {
+    store.setInt(keys::Weapons, *req.gun);
+    store.setInt(keys::indexed(keys::Weapons, *req.gun), 1);
+  }
+  store.setInt(keys::indexed(keys::Weapons, 0), 1);
+  const int coinsBefore = gm.GetCoins();
+
+  engine.random().seed(req.seed);
+  engine.service<UiSystem>();
+  Input& input = engine.service<Input>();
+  std::optional<InputScript> script;
+  if (!req.scriptText.empty()) {
+    auto parsed = InputScript::parse(req.scriptText);
+    if (!parsed.ok()) {
+      result.error = parsed.errors.front();
+      return result;
+    }
+    script = std::move(parsed.script);
+    script->attach(input);
+  }
+  std::unique_ptr<Bot> bot;
+  if (req.bot) bot = std::make_unique<Bot>(engine);
+
+  registerGameScenes(engine, data);
+  auto& scenes = engine.service<SceneManager>();
+  if (!scenes.loadScene("DemoScene")) {
+    result.error = "the play scene is not in the build list";
+    return result;
+  }
+  engine.step();
+
+  const float limit = req.level >= 0 && req.level < static_cast<int>(data->levels.levels.size())
+                          ? data->levels.levels[static_cast<size_t>(req.level)].timeLimit
+                          : 600.0f;
+  // Enough frames for the whole clock, every bullet camera and the result delay, at 60 per second.
+  const long cap = req.maxFrames > 0 ? req.maxFrames : static_cast<long>((limit + 120.0f) * 60.0f) + 60L * 60L * 10L;
+  long shownAt = -1;
+  for (long f = 0; f < cap; ++f) {
+    engine.step();
+    gameHandler* gh = gameHandler::_instancee.get();
+    if (!gh) continue;
+    bool complete = gh->LevelComplete && gh->LevelComplete->activeSelf();
+    bool fail = gh->LevelFail && gh->LevelFail->activeSelf();
+    if ((complete || fail) && shownAt < 0) {
+      shownAt = f;
+      result.decided = true;
+      result.success = complete;
+    }
+    // The cause is written by the controller's next frame, after whoever showed the panel.
+    if (shownAt >= 0 && !result.success && gh->FailText) result.failText = gh->FailText->text;
+    if (req.maxFrames == 0 && shownAt >= 0 && f - shownAt > 120) break;
+  }
+  result.kills = gm.killSum();
+  result.quota = gm.TotalDeerToKill;
+  result.shots = gm.BulletsCounter;
+  result.budget = gm.TotalBullets;
+  result.coinsPaid = gm.GetCoins() - coinsBefore;
+  result.gameSeconds = engine.time().time();
+  result.frames = engine.time().frameCount();
+  return result;
+}
+
+}  // namespace hunter

@@ -1,0 +1,43 @@
+#pragma once
+// Runs missions headless: fixed 1/60 s step, seeded, into the play scene for a chosen mission,
+// pressing play on the objective or briefing, driven by the bot or by a script of inputs.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/PlayScene.h"
+
+namespace hunter {
+
+struct MissionRequest {
+  int level = 1;           // 1..30, or 0 for wanted mode
+  int wanted = 0;          // wanted target index in wanted mode
+  std::optional<int> gun;  // equip (and own) this gun first
+  bool bot = false;
+  std::string scriptText;  // per-frame inputs; empty for none
+  int maxFrames = 0;       // 0: until the result screen has been up for two seconds (or time out)
+  uint64_t seed = 12345;
+};
+
+struct MissionResult {
+  bool decided = false;
+  bool success = false;
+  std::string failText;
+  int kills = 0;
+  int quota = 0;
+  int shots = 0;
+  int budget = 0;
+  int coinsPaid = 0;
+  double gameSeconds = 0;
+  long frames = 0;
+  std::string error;  // a malformed script, a missing scene...
+};
+
+// Plays one mission on the engine's store. The engine must be new (no scene loaded).
+MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& request);
+
+// "success" / "failure" / "undecided".
+std::string outcomeText(const MissionResult& r);
+
+}  // namespace hunter

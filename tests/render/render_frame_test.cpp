@@ -1,0 +1,466 @@
+// What the renderer is asked to draw, without a GPU: camera order and viewports, culling by layer,
+// view volume and distance, the transparent order, outlines, filters and particles; the animal
+// poses that follow the animation state; and the window's input routing (mouse, wheel, keys,
+// typing, controller buttons) into Input and the UiSystem.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/render_demo.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/render_gl_internal.h"
+#include "platform/ui.h"
+#include "platform/window_sdl.h"
+
+namespace hunter {
+namespace {
+
+Camera& addCamera(Engine& e, const std::string& name, float depth, Vec3 position = Vec3(0), Vec3 euler = Vec3(0)) {
+  GameObject& o = e.createObject(name);
+  o.transform().setPosition(position);
+  o.transform().setLocalEulerAngles(euler);
+  Camera& c = o.addComponent<Camera>();
+  c.depth = depth;
+  return c;
+}
+
+Renderer& addBox(Engine& e, const std::string& name, Vec3 position, GameObject* parent = nullptr) {
+  GameObject& o = e.createObject(name, parent);
+  o.transform().setPosition(position);
+  return o.addComponent<Renderer>("box", std::make_shared<Material>());
+}
+
+std::vector<std::string> namesOf(const std::vector<DrawItem>& items) {
+  std::vector<std::string> out;
+  for (const DrawItem& i : items) out.push_back(i.renderer->gameObject().name());
+  return out;
+}
+
+TEST(FrameDescription, CamerasInDepthOrderWithPixelViewports) {
+  Engine engine;
+  addCamera(engine, "late", 5);
+  Camera& first = addCamera(engine, "first", -1);
+  first.rect = {0.5f, 0, 0.5f, 1};
+  addCamera(engine, "middle", 2);
+  addCamera(engine, "off", 0).setEnabled(false);
+  GameObject& hidden = engine.createObject("inactive");
+  hidden.addComponent<Camera>();
+  hidden.setActive(false);
+
+  const FrameDescription f = describeFrame(engine);
+  ASSERT_EQ(f.cameras.size(), 3u);
+  EXPECT_EQ(f.cameras[0].camera->gameObject().name(), "first");
+  EXPECT_EQ(f.cameras[1].camera->gameObject().name(), "middle");
+  EXPECT_EQ(f.cameras[2].camera->gameObject().name(), "late");
+  EXPECT_FLOAT_EQ(f.cameras[0].pixelRect.x, 640);
+  EXPECT_FLOAT_EQ(f.cameras[0].pixelRect.width, 640);
+  EXPECT_FLOAT_EQ(f.cameras[0].pixelRect.height, 720);
+  EXPECT_EQ(f.width, 1280);
+  EXPECT_EQ(f.height, 720);
+}
+
+TEST(FrameDescription, RenderersAreCulledByLayerViewVolumeDistanceAndActivity) {
+  struct Case {
+    const char* name;
+    Vec3 position;
+    int layer;
+    bool active;
+    bool enabled;
+    bool expectVisible;
+  };
+  const Case cases[] = {
+      {"ahead", {0, 0, 10}, layers::kDefault, true, true, true},
+      {"behind", {0, 0, -10}, layers::kDefault, true, true, false},
+      {"farLeftOutsideTheView", {-200, 0, 10}, layers::kDefault, true, true, false},
+      {"layerNotInTheMask", {0, 0, 10}, layers::kUI, true, true, false},
+      {"beyondDrawDistance", {0, 0, 320}, layers::kDefault, true, true, false},
+      {"inactiveObject", {0, 0, 10}, layers::kDefault, false, true, false},
+      {"disabledRenderer", {0, 0, 10}, layers::kDefault, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    engine.service<QualitySettings>().setQualityLevel(0);  // "Low": 250 m
+    Camera& cam = addCamera(engine, "cam", 0);
+    cam.cullingMask = ~layers::bit(layers::kUI);
+    Renderer& r = addBox(engine, "thing", c.position);
+    r.gameObject().setLayer(c.layer);
+    r.setEnabled(c.enabled);
+    r.gameObject().setActive(c.active);
+    const FrameDescription f = describeFrame(engine);
+    ASSERT_EQ(f.cameras.size(), 1u);
+    EXPECT_EQ(f.cameras[0].opaque.size(), c.expectVisible ? 1u : 0u);
+  }
+}
+
+TEST(FrameDescription, OpaqueFrontToBackTransparentBackToFrontWithColourAndHeat) {
+  Engine engine;
+  addCamera(engine, "cam", 0);
+  addBox(engine, "far", {0, 0, 30});
+  addBox(engine, "near", {0, 0, 5});
+  Renderer& glassFar = addBox(engine, "glassFar", {0, 0, 40});
+  glassFar.material().color = {1, 1, 1, 0.5f};
+  Renderer& glassNear = addBox(engine, "glassNear", {0, 0, 8});
+  glassNear.tint = {1, 1, 1, 0.3f};
+  Renderer& deer = addBox(engine, "deer", {2, 0, 12});
+  deer.meshKind = "animal:deer";
+  deer.material().color = {0.5f, 0.4f, 0.3f, 1};
+  deer.material().setColor("_TintColor", {1, 0.5f, 1, 1});
+  Renderer& stove = addBox(engine, "stove", {-2, 0, 12});
+  stove.material().setFloat("_Heat", 0.8f);
+
+  const FrameDescription f = describeFrame(engine);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  const CameraPass& pass = f.cameras[0];
+  EXPECT_EQ(namesOf(pass.opaque), (std::vector<std::string>{"near", "deer", "stove", "far"}));
+  EXPECT_EQ(namesOf(pass.transparent), (std::vector<std::string>{"glassFar", "glassNear"}));
+  const DrawItem& d = pass.opaque[1];
+  EXPECT_FLOAT_EQ(d.color.g, 0.2f);  // material colour × "_TintColor"
+  EXPECT_GT(d.heat, 0.8f);           // animals are hot
+  EXPECT_FLOAT_EQ(pass.opaque[2].heat, 0.8f);
+  EXPECT_LT(pass.opaque[0].heat, 0.4f);
+}
+
+TEST(FrameDescription, OutlineFilterParticlesAndWidgets) {
+  Engine engine;
+  Camera& cam = addCamera(engine, "cam", 0);
+  ColorFilter& filter = cam.gameObject().addComponent<ColorFilter>();
+  filter.intensity = 0.6f;
+  GameObject& animal = engine.createObject("animal");
+  animal.transform().setPosition({0, 0, 10});
+  animal.addComponent<Outline>().color = {0, 1, 0, 1};
+  addBox(engine, "body", {0, 0, 10}, &animal);
+  addBox(engine, "head", {0, 1, 11}, &animal);
+  GameObject& spray = engine.createObject("spray");
+  spray.transform().setPosition({0, 0, 10});
+  ParticleBurst& burst = spray.addComponent<ParticleBurst>(ParticleBurst::blood());
+  GameObject& hud = engine.createObject("hud");
+  hud.addComponent<Canvas>();
+  engine.createObject("label", &hud).addComponent<Text>("hello");
+  engine.step();
+
+  FrameDescription f = describeFrame(engine);
+  ASSERT_EQ(f.cameras.size(), 1u);
+  ASSERT_EQ(f.cameras[0].outlines.size(), 1u);
+  EXPECT_EQ(f.cameras[0].outlines[0].items.size(), 2u);
+  EXPECT_EQ(f.cameras[0].outlines[0].color, Color(0, 1, 0, 1));
+  ASSERT_TRUE(f.cameras[0].filter.has_value());
+  EXPECT_FLOAT_EQ(f.cameras[0].filter->intensity, 0.6f);
+  EXPECT_EQ(f.cameras[0].particles.size(), 1u);
+  EXPECT_EQ(f.widgets.size(), 1u);
+
+  filter.setEnabled(false);
+  engine.runFrames(static_cast<int>(burst.lifetime * 60) + 2);  // the burst has played out
+  f = describeFrame(engine);
+  EXPECT_FALSE(f.cameras[0].filter.has_value());
+  EXPECT_TRUE(f.cameras[0].particles.empty());
+}
+
+TEST(FrameDescription, TerrainIsPlacedByItsDataAndNeverDistanceCulled) {
+  Engine engine;
+  engine.service<QualitySettings>().setQualityLevel(0);
+  addCamera(engine, "cam", 0, {0, 30, 0}, {20, 0, 0});
+  GameObject& t = engine.createObject("terrain");
+  Renderer& r = t.addComponent<Renderer>("terrain");
+  r.terrain = std::make_shared<const TerrainData>(makeHillTerrain(33, 2000, 10, 0.02f, Vec3(-1000, 0, -1000)));
+  GameObject& broken = engine.createObject("broken");
+  broken.addComponent<Renderer>("terrain");  // no data: nothing to draw, no crash
+  const FrameDescription f = describeFrame(engine);
+  ASSERT_EQ(f.cameras[0].opaque.size(), 1u);
+  EXPECT_EQ(f.cameras[0].opaque[0].renderer, &r);
+  EXPECT_EQ(f.cameras[0].opaque[0].model, Mat4(1));
+}
+
+TEST(ParticleBurst, FollowsAFixedPathUnderGravityAndEnds) {
+  Engine engine;
+  GameObject& o = engine.createObject("spray");
+  o.transform().setPosition({0, 10, 0});
+  ParticleBurst& b = o.addComponent<ParticleBurst>(ParticleBurst::blood());
+  engine.runFrames(10);
+  const auto first = b.particles();
+  const auto again = b.particles();
+  ASSERT_EQ(first.size(), static_cast<size_t>(b.count));
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].position, again[i].position);
+
+  engine.runFrames(20);
+  const auto later = b.particles();
+  float spreadEarly = 0, spreadLate = 0, drop = 0;
+  for (size_t i = 0; i < later.size(); ++i) {
+    spreadEarly += glm::length(Vec2(first[i].position.x, first[i].position.z));
+    spreadLate += glm::length(Vec2(later[i].position.x, later[i].position.z));
+    drop += first[i].position.y - later[i].position.y;
+    EXPECT_LE(later[i].alpha, first[i].alpha);
+  }
+  EXPECT_GT(spreadLate, spreadEarly);
+  EXPECT_GT(drop, 0) << "blood should fall";
+
+  engine.runFrames(60);
+  EXPECT_TRUE(b.finished());
+  EXPECT_TRUE(b.particles().empty());
+  b.loop = true;
+  EXPECT_FALSE(b.finished());
+  EXPECT_FALSE(b.particles().empty());
+}
+
+TEST(RenderSystem, DrawsThroughItsBackendUnlessSuspended) {
+  Engine engine;
+  RenderSystem& rs = engine.service<RenderSystem>();
+  addCamera(engine, "cam", 0);
+  addBox(engine, "box", {0, 0, 5});
+  engine.runFrames(3);
+  ASSERT_NE(rs.nullBackend(), nullptr);
+  EXPECT_EQ(rs.nullBackend()->framesRendered(), 3);
+  EXPECT_EQ(rs.nullBackend()->lastFrame().cameras, 1);
+  EXPECT_EQ(rs.nullBackend()->lastFrame().items, 1);
+  rs.setSuspended(true);
+  engine.runFrames(2);
+  EXPECT_EQ(rs.nullBackend()->framesRendered(), 3);
+  LogCapture log;
+  rs.setBackend(nullptr);
+  EXPECT_TRUE(log.contains("no backend given"));
+  EXPECT_NE(rs.nullBackend(), nullptr);
+}
+
+TEST(AnimalShapes, GaitFollowsClipAndStateNames) {
+  const std::pair<const char*, gl::Gait> cases[] = {
+      {"Walk", gl::Gait::Walk},     {"deer_walk_loop", gl::Gait::Walk}, {"Run", gl::Gait::Run},
+      {"Flee", gl::Gait::Run},      {"Dead", gl::Gait::Dead},           {"death", gl::Gait::Dead},
+      {"Eat", gl::Gait::Graze},     {"Fear", gl::Gait::Alert},          {"Attack", gl::Gait::Attack},
+      {"Idle", gl::Gait::Stand},    {"Reached", gl::Gait::Stand},       {"", gl::Gait::Stand},
+  };
+  for (const auto& [name, gait] : cases) EXPECT_EQ(gl::gaitOfName(name), gait) << name;
+}
+
+// How far the leg parts (those below the body's middle) moved between two poses.
+float legMotion(gl::Gait gait, float t0, float t1) {
+  std::vector<gl::ShapePart> a, b;
+  const Vec3 size{0.5f, 1.6f, 1.6f};
+  gl::buildAnimal("deer", {gait, t0}, size, colors::white, a);
+  gl::buildAnimal("deer", {gait, t1}, size, colors::white, b);
+  float moved = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i].local[3].y < -0.2f * size.y) moved += glm::length(Vec3(a[i].local[3]) - Vec3(b[i].local[3]));
+  return moved;
+}
+
+float highestPart(const char* species, gl::Gait gait) {
+  std::vector<gl::ShapePart> parts;
+  gl::buildAnimal(species, {gait, 0.3f}, {0.5f, 1.6f, 1.6f}, colors::white, parts);
+  float top = -1e9f;
+  for (const gl::ShapePart& p : parts) top = std::max(top, p.local[3].y);
+  return top;
+}
+
+TEST(AnimalShapes, LegsMoveWhenWalkingOrRunningAndTheHeadDropsWhenGrazingOrDead) {
+  EXPECT_GT(legMotion(gl::Gait::Walk, 0.1f, 0.35f), 0.05f);
+  EXPECT_GT(legMotion(gl::Gait::Run, 0.1f, 0.2f), 0.05f);
+  EXPECT_LT(legMotion(gl::Gait::Stand, 0.1f, 0.35f), 1e-4f);
+  EXPECT_LT(highestPart("doe", gl::Gait::Graze), highestPart("doe", gl::Gait::Stand) - 0.2f);
+  EXPECT_LT(highestPart("doe", gl::Gait::Dead), highestPart("doe", gl::Gait::Stand) - 0.3f);
+}
+
+TEST(AnimalShapes, PoseComesFromTheAnimatorOrTheClipPlayer) {
+  Engine engine;
+  GameObject& deer = engine.createObject("deer");
+  Animator& a = deer.addComponent<Animator>();
+  a.addState("Idle", "Idle");
+  a.addState("Walk", "Walk");
+  a.addTransition("Any", "Walk", "Walk");
+  GameObject& body = engine.createObject("body", &deer);
+  engine.step();
+  EXPECT_EQ(gl::animalPoseOf(body).gait, gl::Gait::Stand);
+  a.setTrigger("Walk");
+  engine.runFrames(30);
+  const gl::AnimalPose pose = gl::animalPoseOf(body);
+  EXPECT_EQ(pose.gait, gl::Gait::Walk);
+  EXPECT_NEAR(pose.time, 0.5f, 0.05f);
+
+  GameObject& doe = engine.createObject("doe");
+  LegacyAnimation& l = doe.addComponent<LegacyAnimation>();
+  l.addClip({"eat", 2, WrapMode::Loop});
+  l.play("eat");
+  engine.runFrames(3);
+  EXPECT_EQ(gl::animalPoseOf(doe).gait, gl::Gait::Graze);
+}
+
+TEST(Shapes, EveryUnitShapeFitsTheUnitBoxAndFacesOutwards) {
+  for (gl::Shape s : {gl::Shape::Box, gl::Shape::Sphere, gl::Shape::Cylinder, gl::Shape::Cone, gl::Shape::Capsule}) {
+    const gl::MeshData m = gl::buildShape(s);
+    ASSERT_FALSE(m.indices.empty());
+    int outward = 0, total = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+      const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                 c = m.vertices[m.indices[i + 2]].position;
+      const Vec3 n = glm::cross(b - a, c - a);
+      if (glm::length(n) < 1e-9f) continue;
+      ++total;
+      if (glm::dot(n, (a + b + c) / 3.0f) > 0) ++outward;
+    }
+    EXPECT_EQ(outward, total) << "shape " << static_cast<int>(s);
+    for (const gl::Vertex& v : m.vertices) EXPECT_LE(glm::length(glm::max(glm::abs(v.position) - 0.5f, 0.0f)), 1e-5f);
+  }
+}
+
+TEST(Shapes, TerrainMeshIsColouredByHeightAndSlope) {
+  TerrainData t;
+  t.resolution = 33;
+  t.size = 64;
+  t.heights.assign(33 * 33, 0.0f);
+  // A cliff: flat low ground on the left, a steep wall in the middle, flat high ground beyond.
+  for (int z = 0; z < 33; ++z)
+    for (int x = 0; x < 33; ++x) t.heights[static_cast<size_t>(z) * 33 + x] = x < 14 ? 0.0f : x > 18 ? 20.0f : (x - 14) * 5.0f;
+  const gl::MeshData m = gl::buildTerrain(t, 1.0f);
+  ASSERT_EQ(m.vertices.size(), 33u * 33u);
+  const Vec4 underWater = m.vertices[16 * 33 + 4].color, cliff = m.vertices[16 * 33 + 16].color,
+             grass = m.vertices[16 * 33 + 28].color;
+  EXPECT_GT(grass.g, grass.r);                // green on the flat top
+  EXPECT_LT(std::abs(cliff.r - cliff.g), 0.06f);  // grey rock on the wall
+  EXPECT_LT(underWater.g, grass.g);           // dark mud under the water line
+  const std::optional<float> level = gl::terrainWaterLevel(t, nullptr);
+  ASSERT_TRUE(level.has_value());
+  EXPECT_LT(*level, 2.0f);
+  Material m2;
+  m2.setFloat("_WaterLevel", 7);
+  EXPECT_FLOAT_EQ(*gl::terrainWaterLevel(t, &m2), 7);
+}
+
+// ---- the window's input routing, on the demo scene (no window needed)
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_.service<Input>().setMouseEmulatesTouch(true);
+    engine_.beginBatch();
+    demo_ = buildRenderDemo(engine_);
+    engine_.endBatch();
+    hooks_.zoom = [this](float steps) { zoomSteps_ += steps; };
+    engine_.step();
+  }
+
+  // SDL mouse coordinates run from the top-left.
+  void mouse(Uint32 type, Vec2 screen) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(screen.x);
+      e.motion.y = static_cast<int>(720 - screen.y);
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(screen.x);
+      e.button.y = static_cast<int>(720 - screen.y);
+    }
+    routeSdlEvent(engine_, e, hooks_);
+  }
+  void click(Vec2 screen) {
+    mouse(SDL_MOUSEBUTTONDOWN, screen);
+    engine_.step();
+    mouse(SDL_MOUSEBUTTONUP, screen);
+    engine_.runFrames(2);
+  }
+  void key(SDL_Keycode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = code;
+    routeSdlEvent(engine_, e, hooks_);
+  }
+
+  Engine engine_;
+  RenderDemo demo_;
+  WindowHooks hooks_;
+  float zoomSteps_ = 0;
+};
+
+TEST_F(WindowInputTest, LeftClickPressesTheButtonUnderThePointerOnly) {
+  const PixelRect fire = engine_.service<UiSystem>().screenRectOf(*demo_.fire);
+  click({640, 600});  // sky: no widget there
+  EXPECT_EQ(*demo_.fireClicks, 0);
+  click(fire.center());
+  EXPECT_EQ(*demo_.fireClicks, 1);
+}
+
+TEST_F(WindowInputTest, MouseDragIsFingerZeroAndMovesTheZoomSlider) {
+  Input& input = engine_.service<Input>();
+  const PixelRect zoom = engine_.service<UiSystem>().screenRectOf(*demo_.zoom);
+  mouse(SDL_MOUSEBUTTONDOWN, {zoom.center().x, zoom.y + 2});
+  engine_.step();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.getTouch(0).fingerId, 0);
+  EXPECT_EQ(input.getTouch(0).phase, TouchPhase::Began);
+  mouse(SDL_MOUSEMOTION, {zoom.center().x, zoom.y + zoom.height * 0.75f});
+  engine_.step();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.getTouch(0).phase, TouchPhase::Moved);
+  EXPECT_GT(input.getTouch(0).deltaPosition.y, 100);
+  EXPECT_NEAR(demo_.zoom->normalizedValue(), 0.75f, 0.05f);
+  EXPECT_NEAR(demo_.camera->fieldOfView, 60 / demo_.zoom->value(), 1e-3f);
+}
+
+TEST_F(WindowInputTest, WheelReachesTheZoomHookAndTheScrollAxis) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = 2;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  routeSdlEvent(engine_, e, hooks_);
+  engine_.step();
+  EXPECT_FLOAT_EQ(zoomSteps_, 2);
+  EXPECT_NEAR(engine_.service<Input>().getAxis("Mouse ScrollWheel"), 0.2f, 1e-5f);
+}
+
+TEST_F(WindowInputTest, KeysReachInputAndTypingEditsTheFocusedField) {
+  Input& input = engine_.service<Input>();
+  key(SDLK_ESCAPE, true);
+  key(SDLK_d, true);
+  engine_.step();
+  EXPECT_TRUE(input.getKeyDown(Key::Escape));
+  EXPECT_EQ(input.getAxisRaw("Horizontal"), 1);
+
+  // Typing with no field focused goes nowhere.
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "x");
+  routeSdlEvent(engine_, text, hooks_);
+  EXPECT_EQ(demo_.name->text(), "Ranger");
+
+  click(engine_.service<UiSystem>().screenRectOf(*demo_.name).center());
+  ASSERT_TRUE(demo_.name->isFocused());
+  std::strcpy(text.text.text, "\xC3\xA9");  // é, two bytes
+  routeSdlEvent(engine_, text, hooks_);
+  EXPECT_EQ(demo_.name->text(), "Ranger\xC3\xA9");
+  key(SDLK_BACKSPACE, true);
+  EXPECT_EQ(demo_.name->text(), "Ranger");
+  key(SDLK_BACKSPACE, false);
+  key(SDLK_BACKSPACE, true);
+  EXPECT_EQ(demo_.name->text(), "Range");
+}
+
+TEST_F(WindowInputTest, ControllerButtonsBecomeKeysAndZoomSteps) {
+  Input& input = engine_.service<Input>();
+  auto button = [&](Uint8 b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = b;
+    routeSdlEvent(engine_, e, hooks_);
+  };
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  engine_.step();
+  EXPECT_TRUE(input.getKey(Key::Escape));
+  EXPECT_TRUE(input.getKey(Key::Return));
+  EXPECT_FLOAT_EQ(zoomSteps_, -1);
+}
+
+}  // namespace
+}  // namespace hunter

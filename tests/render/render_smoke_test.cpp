@@ -1,0 +1,276 @@
+// The renderer on a real OpenGL context: screenshots of the demo valley are not blank, show the
+// HUD, change with the scope's field of view and with the thermal filter, and the windowed loop
+// runs. Needs a display: DISPLAY, or an Xvfb this test starts itself; without either the tests
+// are skipped with the reason. Mesa's software renderer is enough (LIBGL_ALWAYS_SOFTWARE=1).
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/render_demo.h"
+#include "app/window_main.h"
+#include "platform/app_services.h"
+#include "platform/engine.h"
+#include "platform/image.h"
+#include "platform/render.h"
+#include "platform/screenshot.h"
+#include "platform/ui.h"
+#include "platform/window_sdl.h"
+
+extern char** environ;
+
+namespace hunter {
+namespace {
+
+// Starts a private Xvfb when the process has no display, and stops it at exit.
+class VirtualDisplay {
+ public:
+  static VirtualDisplay& instance() {
+    static VirtualDisplay display;
+    return display;
+  }
+  // Empty when a display is usable; otherwise why not.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  VirtualDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display)) startXvfb();
+    if (!problem_.empty()) return;
+    std::string why;
+    WindowConfig probe;
+    probe.hidden = true;
+    probe.width = probe.height = 16;
+    if (!GameWindow::open(probe, &why)) problem_ = "no OpenGL 3.3 context on the display: " + why;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      problem_ = "no DISPLAY, and no pipe to start Xvfb";
+      return;
+    }
+    // Xvfb picks a free display number and writes it to the descriptor it is given.
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+    const int rc = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = -1;
+      close(fds[0]);
+      problem_ = "no DISPLAY and no Xvfb to start (install xvfb, or run under xvfb-run -a)";
+      return;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      problem_ = "Xvfb started but reported no display";
+      return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  }
+
+  pid_t pid_ = -1;
+  std::string problem_;
+};
+
+struct Patch {
+  Vec3 mean{0};     // 0..1 per channel
+  float stddev = 0; // of luminance, 0..1
+};
+
+// Statistics of the pixels inside a rect given in screen points (origin bottom-left).
+Patch patchOf(const Image& img, PixelRect r) {
+  const int x0 = std::clamp(static_cast<int>(r.x), 0, img.width - 1);
+  const int x1 = std::clamp(static_cast<int>(r.x + r.width), x0 + 1, img.width);
+  const int yTop0 = std::clamp(static_cast<int>(static_cast<float>(img.height) - (r.y + r.height)), 0, img.height - 1);
+  const int yTop1 = std::clamp(static_cast<int>(static_cast<float>(img.height) - r.y), yTop0 + 1, img.height);
+  double sum[3] = {0, 0, 0}, lum = 0, lum2 = 0;
+  int n = 0;
+  for (int y = yTop0; y < yTop1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+      const double l = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+      for (int c = 0; c < 3; ++c) sum[c] += p[c] / 255.0;
+      lum += l;
+      lum2 += l * l;
+      ++n;
+    }
+  Patch out;
+  out.mean = Vec3(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n));
+  const double m = lum / n;
+  out.stddev = static_cast<float>(std::sqrt(std::max(0.0, lum2 / n - m * m)));
+  return out;
+}
+
+// Mean absolute difference of two pictures of one size, 0..1.
+float difference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return 1;
+  double d = 0;
+  for (size_t i = 0; i < a.pixels.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c) d += std::abs(static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]));
+  return static_cast<float>(d / (static_cast<double>(a.pixels.size()) / 4 * 3 * 255));
+}
+
+float luminance(Vec3 c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+class RenderSmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string& problem = VirtualDisplay::instance().problem();
+    if (!problem.empty()) GTEST_SKIP() << "no display for the render smoke test: " << problem;
+    dir_ = std::filesystem::temp_directory_path() / ("hunter_render_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(RenderSmokeTest, DemoScreenshotIsNotBlankAndShowsTheHud) {
+  Engine engine;
+  RenderDemo demo;
+  const auto png = dir_ / "valley.png";
+  ASSERT_EQ(runScreenshot(engine, [&](Engine& e) { demo = buildRenderDemo(e); }, 3, png), 0);
+
+  auto bytes = AppServices::readFile(png);
+  ASSERT_TRUE(bytes.has_value());
+  const ImageDecodeResult decoded =
+      decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  ASSERT_TRUE(decoded.image) << decoded.error;
+  const Image& img = *decoded.image;
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  EXPECT_GT(patchOf(img, {0, 0, 1280, 720}).stddev, 0.08f) << "the picture is (nearly) one colour";
+
+  // The title sits over the sky: where it is the pixels vary (glyphs), beside it the sky is smooth.
+  const UiSystem& ui = engine.service<UiSystem>();
+  const PixelRect title = ui.screenRectOf(*demo.label);
+  const Patch text = patchOf(img, {title.x, title.y + title.height - 40, 420, 36});
+  const Patch sky = patchOf(img, {600, title.y + title.height - 40, 300, 36});
+  EXPECT_GT(text.stddev, sky.stddev + 0.08f) << "no title text over the sky";
+  EXPECT_GT(luminance(sky.mean), 0.45f) << "the top of the view should be bright sky";
+  EXPECT_GT(sky.mean.b, sky.mean.r) << "the sky should be bluish";
+
+  // The fire button is a red panel with a white label: nothing like the sky.
+  const Patch fire = patchOf(img, ui.screenRectOf(*demo.fire));
+  EXPECT_GT(fire.mean.r, fire.mean.b + 0.2f);
+  EXPECT_GT(glm::length(fire.mean - sky.mean), 0.25f);
+}
+
+TEST_F(RenderSmokeTest, HudHiddenLeavesOnlyTheScene) {
+  Engine engine;
+  std::string error;
+  auto shot = OffscreenRenderer::open(engine, 1280, 720, &error);
+  ASSERT_TRUE(shot) << error;
+  engine.beginBatch();
+  RenderDemo demo = buildRenderDemo(engine);
+  engine.endBatch();
+  const Image withHud = shot->capture(2);
+  const PixelRect fire = engine.service<UiSystem>().screenRectOf(*demo.fire);
+  demo.hud->gameObject().setActive(false);
+  const Image without = shot->capture(1);
+  const Patch a = patchOf(withHud, fire), b = patchOf(without, fire);
+  EXPECT_GT(glm::length(a.mean - b.mean), 0.15f) << "the button area looks the same without the HUD";
+}
+
+TEST_F(RenderSmokeTest, ScopeViewDiffersFromTheWideView) {
+  Engine engine;
+  std::string error;
+  auto shot = OffscreenRenderer::open(engine, 1280, 720, &error);
+  ASSERT_TRUE(shot) << error;
+  engine.beginBatch();
+  RenderDemo demo = buildRenderDemo(engine);
+  engine.endBatch();
+  demo.hud->gameObject().setActive(false);
+  demo.animals.front()->getComponent<Behaviour>()->setEnabled(false);  // hold the walking deer still
+  const Image wide = shot->capture(2);
+  demo.camera->fieldOfView = 12;
+  const Image scope = shot->capture(1);
+  EXPECT_GT(difference(wide, scope), 0.04f) << "narrowing the field of view changed nothing";
+  // Through the scope the middle of the view fills the picture, so its centre matches the wide
+  // view's centre better than its corners match the wide view's corners.
+  const PixelRect centre{620, 340, 40, 40};
+  EXPECT_LT(glm::length(patchOf(wide, centre).mean - patchOf(scope, centre).mean), 0.25f);
+}
+
+TEST_F(RenderSmokeTest, ThermalFilterShowsAnimalsHotAndLaterCamerasDrawOverIt) {
+  Engine engine;
+  std::string error;
+  auto shot = OffscreenRenderer::open(engine, 1280, 720, &error);
+  ASSERT_TRUE(shot) << error;
+  engine.beginBatch();
+  RenderDemo demo = buildRenderDemo(engine);
+  engine.endBatch();
+  demo.hud->gameObject().setActive(false);
+  demo.animals.front()->getComponent<Behaviour>()->setEnabled(false);
+  const Image normal = shot->capture(2);
+  demo.thermal->setIsOn(true);
+  // A small camera of higher depth over the bottom-left corner, without a filter.
+  GameObject& inset = engine.createObject("Inset");
+  inset.transform().setPosition(demo.camera->transform().position());
+  inset.transform().setRotation(demo.camera->transform().rotation());
+  Camera& insetCamera = inset.addComponent<Camera>();
+  insetCamera.depth = 10;
+  insetCamera.rect = {0, 0, 0.25f, 0.25f};
+  const Image thermal = shot->capture(1);
+  EXPECT_GT(difference(normal, thermal), 0.05f);
+
+  const GameObject& deer = *demo.animals.front();
+  const Vec3 p = demo.camera->worldToScreenPoint(deer.transform().position() + Vec3(0, 1.1f, 0));
+  ASSERT_GT(p.z, 0);
+  const Patch animal = patchOf(thermal, {p.x - 3, p.y - 3, 6, 6});
+  const Patch ground = patchOf(thermal, {300, 150, 200, 60});
+  EXPECT_GT(luminance(animal.mean), luminance(ground.mean) + 0.25f) << "the deer is not hotter than the ground";
+  // The inset is drawn after the filter, in natural colours: near its top it shows bright blue
+  // sky, where the filtered picture is dark.
+  const Patch insetSky = patchOf(thermal, {20, 150, 280, 20});
+  EXPECT_GT(luminance(insetSky.mean), 0.4f) << "the later camera was filtered too";
+  EXPECT_GT(insetSky.mean.b, insetSky.mean.r);
+}
+
+TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
+  Engine engine;
+  WindowedOptions options;
+  options.window.vsync = false;
+  options.window.maxFps = 0;
+  options.sound = false;
+  options.maxFrames = 5;
+  RenderDemo demo;
+  options.start = [&](Engine& e) { demo = buildRenderDemo(e); };
+  FrameStats stats;
+  options.stats = &stats;
+  ASSERT_EQ(runWindowed(engine, options), 0);
+  EXPECT_EQ(stats.frames, 5);
+  EXPECT_EQ(engine.service<RenderSystem>().framesRendered(), 5);
+  EXPECT_GT(stats.medianMs, 0);
+  // The engine is left with the null backend and goes on headless.
+  EXPECT_NE(engine.service<RenderSystem>().nullBackend(), nullptr);
+  engine.step();
+}
+
+}  // namespace
+}  // namespace hunter
