@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "animals/MoveBetweenPoints.h"
 #include "animals/Patrol.h"
@@ -46,16 +47,26 @@ Bot::~Bot() {
   if (Input* in = engine_.findService<Input>()) in->removeFeeder(feeder_);
 }
 
+void Bot::touch(Input& input, int finger, TouchPhase phase, Vec2 at) {
+  input.injectTouch(finger, phase, at);
+  if (!record_) return;
+  static const char* const kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+  char line[96];
+  std::snprintf(line, sizeof line, "frame %lld touch %d %s %.3f %.3f\n", static_cast<long long>(frame_), finger,
+                kPhases[static_cast<int>(phase)], at.x, at.y);
+  *record_ += line;
+}
+
 void Bot::press(Input& input, const GameObject& widget) {
   PixelRect r = engine_.service<UiSystem>().screenRectOf(widget);
   clickAt_ = r.center();
   clickFinger_ = kTapFinger;
-  input.injectTouch(kTapFinger, TouchPhase::Began, clickAt_);
+  touch(input, kTapFinger, TouchPhase::Began, clickAt_);
 }
 
 void Bot::releaseDrag(Input& input) {
   if (!dragging_) return;
-  input.injectTouch(kDragFinger, TouchPhase::Ended, dragAt_);
+  touch(input, kDragFinger, TouchPhase::Ended, dragAt_);
   dragging_ = false;
 }
 
@@ -72,9 +83,10 @@ bool Bot::pressPlayIfShown(Input& input) {
   return false;
 }
 
-void Bot::frame(int64_t, Input& input) {
+void Bot::frame(int64_t frameNumber, Input& input) {
+  frame_ = frameNumber;
   if (clickFinger_) {  // finish last frame's tap
-    input.injectTouch(clickFinger_, TouchPhase::Ended, clickAt_);
+    touch(input, clickFinger_, TouchPhase::Ended, clickAt_);
     clickFinger_ = 0;
     return;
   }
@@ -147,12 +159,12 @@ void Bot::hunt(Input& input) {
     if (!dragging_ || dragAt_.x < 100 || dragAt_.x > 1180 || dragAt_.y < 150 || dragAt_.y > 650) {
       releaseDrag(input);
       dragAt_ = kDragStart;
-      input.injectTouch(kDragFinger, TouchPhase::Began, dragAt_);
+      touch(input, kDragFinger, TouchPhase::Began, dragAt_);
       dragging_ = true;
       return;
     }
     dragAt_ += drag;
-    input.injectTouch(kDragFinger, TouchPhase::Moved, dragAt_);
+    touch(input, kDragFinger, TouchPhase::Moved, dragAt_);
   }
 
   // Fire when the crosshair lies on a target's zone and nothing protected is in the way.

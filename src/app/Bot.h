@@ -5,6 +5,7 @@
 // through the UI's own hit testing, and fires with the fire button. It never writes counters or
 // moves the rifle itself.
 #include <cstdint>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -19,6 +20,9 @@ class Bot {
   Bot& operator=(const Bot&) = delete;
 
   int shotsFired() const { return shots_; }
+  // Every input the bot gives is also written here as a script line, so a bot's game can be
+  // replayed by the script runner.
+  void recordTo(std::string* script) { record_ = script; }
 
  private:
   void frame(int64_t frameNumber, Input& input);
@@ -26,6 +30,7 @@ class Bot {
   bool pressPlayIfShown(Input& input);
   void hunt(Input& input);
   void releaseDrag(Input& input);
+  void touch(Input& input, int finger, TouchPhase phase, Vec2 at);
 
   Engine& engine_;
   int feeder_ = 0;
@@ -36,6 +41,8 @@ class Bot {
   double lastShot_ = -10;
   ObjectRef target_;
   int shots_ = 0;
+  int64_t frame_ = 0;
+  std::string* record_ = nullptr;
 };
 
 }  // namespace hunter

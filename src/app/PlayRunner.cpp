@@ -49,7 +49,10 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
     script->attach(input);
   }
   std::unique_ptr<Bot> bot;
-  if (req.bot) bot = std::make_unique<Bot>(engine);
+  if (req.bot) {
+    bot = std::make_unique<Bot>(engine);
+    bot->recordTo(req.recordScript);
+  }
 
   registerGameScenes(engine, data);
   auto& scenes = engine.service<SceneManager>();

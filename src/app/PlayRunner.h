@@ -18,6 +18,7 @@ struct MissionRequest {
   std::string scriptText;  // per-frame inputs; empty for none
   int maxFrames = 0;       // 0: until the result screen has been up for two seconds (or time out)
   uint64_t seed = 12345;
+  std::string* recordScript = nullptr;  // with the bot: its inputs as a replayable script
 };
 
 struct MissionResult {

@@ -163,23 +163,23 @@ GameObject& animal(Engine& e, GameObject& root, const std::string& name, const c
 }
 
 void buildAnimals(Engine& e, GameObject& root, const std::shared_ptr<const TerrainData>& ground, RenderDemo& demo) {
-  GameObject& deer = animal(e, root, "Deer", "deer", {0.55f, 0.38f, 0.22f, 1}, {0.55f, 1.9f, 1.8f}, {5, 0, 24}, 0, *ground);
+  GameObject& deer = animal(e, root, "Deer", "deer", {0.55f, 0.38f, 0.22f, 1}, {0.55f, 1.9f, 1.8f}, {3, 0, 17}, 0, *ground);
   Animator& a = deer.addComponent<Animator>();
   for (const char* s : {"Idle", "Walk", "Run", "Dead"}) a.addState(s, s);
   a.play("Walk");
   DemoWalker& w = deer.addComponent<DemoWalker>();
-  w.centre = {2, 0, 24};
-  w.radius = 5;
+  w.centre = {1, 0, 17};
+  w.radius = 4;
   w.ground = ground;
   w.place();
   deer.addComponent<Outline>();
 
-  GameObject& doe = animal(e, root, "Doe", "doe", {0.64f, 0.46f, 0.29f, 1}, {0.5f, 1.55f, 1.6f}, {-7, 0, 31}, 120, *ground);
+  GameObject& doe = animal(e, root, "Doe", "doe", {0.64f, 0.46f, 0.29f, 1}, {0.5f, 1.55f, 1.6f}, {-6, 0, 21}, 120, *ground);
   LegacyAnimation& eat = doe.addComponent<LegacyAnimation>();
   eat.addClip({"eat", 2.0f, WrapMode::Loop});
   eat.defaultClip = "eat";
 
-  GameObject& boar = animal(e, root, "Boar", "boar", {0.30f, 0.23f, 0.19f, 1}, {0.65f, 0.95f, 1.35f}, {13, 0, 38}, -70, *ground);
+  GameObject& boar = animal(e, root, "Boar", "boar", {0.30f, 0.23f, 0.19f, 1}, {0.65f, 0.95f, 1.35f}, {8, 0, 27}, -70, *ground);
   Animator& b = boar.addComponent<Animator>();
   b.addState("Idle", "Idle");
   GameObject& spray = e.createObject("Blood", &boar);
@@ -189,9 +189,9 @@ void buildAnimals(Engine& e, GameObject& root, const std::shared_ptr<const Terra
   blood.loop = true;
   blood.lifetime = 1.2f;
 
-  GameObject& bear = animal(e, root, "Bear", "bear", {0.32f, 0.21f, 0.13f, 1}, {1.0f, 1.5f, 2.1f}, {-19, 0, 62}, 200, *ground);
+  GameObject& bear = animal(e, root, "Bear", "bear", {0.32f, 0.21f, 0.13f, 1}, {1.0f, 1.5f, 2.1f}, {-15, 0, 42}, 200, *ground);
   bear.addComponent<Animator>().addState("Idle", "Idle");
-  GameObject& wolf = animal(e, root, "Wolf", "wolf", {0.52f, 0.51f, 0.49f, 1}, {0.42f, 0.9f, 1.35f}, {9, 0, 16}, 250, *ground);
+  GameObject& wolf = animal(e, root, "Wolf", "wolf", {0.52f, 0.51f, 0.49f, 1}, {0.42f, 0.9f, 1.35f}, {10, 0, 13}, 250, *ground);
   Animator& wa = wolf.addComponent<Animator>();
   wa.addState("Idle", "Idle");
   wa.addState("Run", "Run");
@@ -314,7 +314,7 @@ RenderDemo buildRenderDemo(Engine& engine) {
   GameObject& eye = engine.createObject("Main Camera");
   eye.setTag("MainCamera");
   eye.transform().setPosition(kStand + Vec3(0, standGround + 4.2f + 1.65f, 0));
-  eye.transform().setLocalEulerAngles({7, 4, 0});
+  eye.transform().setLocalEulerAngles({6, 2, 0});
   Camera& camera = eye.addComponent<Camera>();
   camera.fieldOfView = 60;
   camera.farClipPlane = 900;

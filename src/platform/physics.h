@@ -330,9 +330,10 @@ class PhysicsWorld : public EngineService {
   int overlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
                             uint32_t layerMask = layers::kAll, bool hitTriggers = true);
 
-  // Contacts and trigger events between the two colliders are ignored while set. A collider that
-  // is part of a Rigidbody's compound shape stands for that body: ignoring it against a collider
-  // ignores the whole body against that collider's collision object.
+  // Contacts and trigger events between the two colliders are ignored while set, until either
+  // collider leaves the world (disabled, deactivated, destroyed). A collider that is part of a
+  // Rigidbody's compound shape stands for that body: ignoring it against a collider ignores the
+  // whole body against that collider's collision object. Both must be in the world.
   void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool isIgnoringCollision(const Collider& a, const Collider& b) const;
 

@@ -147,6 +147,7 @@ std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
 float heatOf(const Renderer& renderer, const Material* material, const Color& color) {
   if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
   if (renderer.meshKind.rfind("animal:", 0) == 0) return 0.92f;
+  if (renderer.meshKind == "terrain") return 0.12f;  // cold ground, so that what is alive stands out
   return 0.06f + 0.22f * clamp01(luminance(color));
 }
 

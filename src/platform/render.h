@@ -119,7 +119,7 @@ struct FrameDescription {
 FrameDescription describeFrame(Engine& engine);
 
 // The heat a renderer shows in the thermal view: the material's "_Heat" when set, else hot for
-// animals ("animal:..." shapes) and cool, after brightness, for the rest.
+// animals ("animal:..." shapes), cold for terrain, and cool, after brightness, for the rest.
 float heatOf(const Renderer& renderer, const Material* material, const Color& color);
 
 class RenderBackend {

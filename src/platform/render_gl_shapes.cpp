@@ -113,7 +113,6 @@ MeshData sphere(int segments = 20, int rings = 12) {
   return lathe(profile, segments, false, false);
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 float smooth(float e0, float e1, float x) {
   const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -404,7 +403,7 @@ void buildAnimal(std::string_view species, const AnimalPose& pose, Vec3 size, co
   if (s.tailLength > 0) {
     const float tl = s.tailLength * L;
     const float sway = pose.gait == Gait::Run || pose.gait == Gait::Walk ? 10 * std::sin(t * 6) : 0;
-    const Mat4 tail = torso * T(0, bodyH * 0.25f, -bodyL * 0.46f) * Ry(sway) * pitchUp(s.tailAngle) * Ry(180);
+    const Mat4 tail = torso * T(0, bodyH * 0.25f, -bodyL * 0.46f) * Ry(180 + sway) * pitchUp(s.tailAngle);
     out.push_back({Shape::Capsule, tail * T(0, 0, tl * 0.5f) * kAlongZ * S(legW * 0.9f, tl, legW * 0.9f),
                    s.tailColor.a > 0 ? s.tailColor : shade(base, 0.9f)});
   }

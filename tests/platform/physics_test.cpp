@@ -606,6 +606,34 @@ TEST_F(PhysicsTest, KinematicBodyFollowsCodeAndMovePositionLandsAtTheStep) {
   EXPECT_EQ(lift.transform().position().y, y);
 }
 
+TEST_F(PhysicsTest, CentreOfMassDecidesWhetherABoxTips) {
+  struct Case {
+    float comX;
+    bool tips;
+  };
+  for (const Case c : {Case{0.0f, false}, Case{0.3f, false}, Case{0.9f, true}}) {
+    SCOPED_TRACE(c.comX);
+    GameObject& ground = box("ground", Vec3(0), Vec3(10, 1, 10));
+    GameObject& crate = box("crate", Vec3(0, 1.0f, 0));
+    Rigidbody& rb = crate.addComponent<Rigidbody>();
+    rb.setCenterOfMass(Vec3(c.comX, 0, 0));
+    engine.step();
+    engine.step();
+    EXPECT_NEAR(crate.transform().position().x, 0.0f, 0.01f);  // the object itself does not move
+    for (int i = 0; i < 150; ++i) engine.step();
+    const float tilt = angleBetween(crate.transform().rotation(), identityRotation());
+    if (c.tips) {
+      EXPECT_GT(tilt, 20.0f);
+      EXPECT_GT(crate.transform().position().x, 0.3f);  // fell towards its heavy side
+    } else {
+      EXPECT_LT(tilt, 1.0f);
+    }
+    engine.destroy(ground);
+    engine.destroy(crate);
+    engine.step();
+  }
+}
+
 // ---- wheels
 
 TEST_F(PhysicsTest, CarOnWheelsDrivesSteersAndBrakes) {

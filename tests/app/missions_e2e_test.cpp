@@ -1,0 +1,153 @@
+// Whole missions through the headless runner: the bot's wins, scripted inputs, losses by bullets
+// and by an escape, the wanted mode, and a malformed data file stopping the game cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/PlayRunner.h"
+#include "platform/engine.h"
+#include "services/CustomAnalytics.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<const GameData> gameData() {
+  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
+  return d;
+}
+
+class Missions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameManager::resetForNewProcess();
+    CustomAnalytics::configureInMemory();
+    CustomAnalytics::clearRecordedEvents();
+  }
+  MissionResult play(MissionRequest req) {
+    Engine engine;
+    MissionResult r = runMission(engine, gameData(), req);
+    coins = engine.store().getInt("Coins");
+    levelUnlock = engine.store().getInt("LevelUnlock");
+    wantedUnlock = engine.store().getInt("WantedLevelUnlock");
+    return r;
+  }
+  std::string valueOf(const std::string& event) const {
+    for (auto& e : CustomAnalytics::recordedEvents())
+      if (e.name == event) return e.value;
+    return "<none>";
+  }
+  int coins = 0, levelUnlock = 0, wantedUnlock = 0;
+};
+
+TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
+  std::string script;
+  MissionRequest req;
+  req.level = 1;
+  req.bot = true;
+  req.recordScript = &script;
+  MissionResult won = play(req);
+  ASSERT_TRUE(won.decided);
+  EXPECT_TRUE(won.success);
+  EXPECT_EQ(won.kills, 1);
+  EXPECT_GT(won.coinsPaid, 0);
+  ASSERT_FALSE(script.empty());
+
+  // The same inputs from a script, on a fresh store and game state: the same win.
+  SetUp();
+  MissionRequest replay;
+  replay.level = 1;
+  replay.scriptText = script;
+  MissionResult r = play(replay);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(r.kills, won.kills);
+  EXPECT_EQ(r.shots, won.shots);
+  EXPECT_EQ(r.coinsPaid, won.coinsPaid);
+  EXPECT_EQ(coins, won.coinsPaid);
+  EXPECT_EQ(levelUnlock, 1);
+  EXPECT_EQ(valueOf("S_M_1_L_"), "1");
+  EXPECT_EQ(valueOf("Start_M_1_L_"), "1");
+}
+
+TEST_F(Missions, ScriptedMissesSpendTheBudget) {
+  // Press the start button, then tap the fire button every second without aiming at anything.
+  std::string script = "frame 5 click 640 90\n";
+  for (int i = 0; i < 7; ++i) script += "frame " + std::to_string(60 + i * 150) + " click 1155 125\n";
+  MissionRequest req;
+  req.level = 6;  // budget 4, no charger to end it first
+  req.scriptText = script;
+  MissionResult r = play(req);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_TRUE(r.decided);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.failText, "Out Off Bullets !");
+  EXPECT_EQ(r.kills, 0);
+  EXPECT_EQ(r.coinsPaid, 0);
+  EXPECT_EQ(valueOf("F_M_1_L_"), "6");
+}
+
+TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {
+  // One shot into the air: the targets run for their escape points and one gets away.
+  MissionRequest req;
+  req.level = 9;
+  req.scriptText = "frame 5 click 640 90\nframe 60 click 1155 125\n";
+  MissionResult r = play(req);
+  ASSERT_TRUE(r.decided);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.failText, "Target Escaped !");
+  EXPECT_EQ(r.shots, 1);
+}
+
+TEST_F(Missions, WantedWinRaisesTheWantedUnlock) {
+  MissionRequest req;
+  req.level = 0;
+  req.wanted = 2;
+  req.bot = true;
+  MissionResult r = play(req);
+  ASSERT_TRUE(r.decided);
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(wantedUnlock, 1);
+  EXPECT_EQ(levelUnlock, 0);
+  EXPECT_EQ(valueOf("Start_M_2_L_"), "3");
+  EXPECT_EQ(valueOf("S_M_2_L_"), "0");  // the unlock count before the raise
+}
+
+TEST_F(Missions, MalformedScriptIsReportedNotPlayed) {
+  MissionRequest req;
+  req.level = 1;
+  req.scriptText = "frame 5 click 640\n";
+  MissionResult r = play(req);
+  EXPECT_FALSE(r.decided);
+  EXPECT_NE(r.error.find("line 1"), std::string::npos) << r.error;
+}
+
+TEST(HunterExecutable, DamagedLevelDataStopsWithExitCodeTwoAndOneMessage) {
+  fs::path dir = fs::temp_directory_path() / ("hunter-assets-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "assets");
+  fs::path exe = fs::path(HUNTER_BINARY);
+  fs::path copy = dir / "hunter";
+  fs::copy_file(exe, copy, fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(HUNTER_SOURCE_ASSETS) / "content.json", dir / "assets" / "content.json");
+  std::ofstream(dir / "assets" / "levels.json") << R"({"levels": [{"index": 0, "bullets": "many"}]})";
+  std::string cmd = copy.string() + " play --level 1 --bot --data-dir " + (dir / "data").string() + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  int status = ::pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+  EXPECT_NE(out.find("levels.json"), std::string::npos) << out;
+  EXPECT_NE(out.find("exactly 31"), std::string::npos) << out;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hunter
