@@ -16,7 +16,7 @@ namespace hunter {
 namespace {
 
 constexpr float kWaterLevel = 1.0f;
-const Vec3 kStand{0, 0, -30};
+const Vec3 kStand{0, 0, -6};
 
 // Walks its animal round a circle on the ground, so the windowed demo has something moving.
 class DemoWalker : public BehaviourOf<DemoWalker> {
@@ -130,7 +130,7 @@ void buildTrees(Engine& e, GameObject& root, const TerrainData& ground) {
   for (int attempt = 0; attempt < 400 && placedTrees < 70; ++attempt) {
     const float x = rnd.range(-160.0f, 160.0f), z = rnd.range(-20.0f, 190.0f);
     if (std::abs(x - riverX(z)) < 14) continue;
-    if (std::abs(x) < 22 && z < 70) continue;  // keep the view from the stand open
+    if (std::abs(x) < 22 && z < 60) continue;  // keep the view from the stand open
     GameObject& tree = e.createObject("Tree", &root);
     tree.transform().setPosition({x, ground.heightAt(x, z) - 0.2f, z});
     const float s = rnd.range(0.8f, 1.5f);

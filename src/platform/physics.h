@@ -24,7 +24,8 @@
 //    at least one belongs to a Rigidbody (kinematic or dynamic). A static trigger and a static
 //    collider never report each other.
 //  - Trigger exit also fires, immediately, when one of the two colliders is disabled, its object
-//    deactivated, or it is destroyed (a destroyed collider's own object is not told).
+//    deactivated, or it is destroyed. Only a side that was told of the enter is told of the exit;
+//    a destroyed collider's own object, and objects being destroyed, are not told.
 //  - Collision enter fires once per pair of solid colliders when they start touching, if at least
 //    one of them belongs to a dynamic Rigidbody.
 //  - Each event goes to the behaviours of the collider's object and, when the collider sits on a

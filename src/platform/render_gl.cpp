@@ -275,14 +275,14 @@ class GlBackend final : public OpenGlRenderBackend {
   };
 
   bool ensureTarget(int width, int height, std::string& error);
-  void drawCamera(Engine& engine, const FrameDescription& frame, const CameraPass& pass);
+  void drawCamera(const FrameDescription& frame, const CameraPass& pass);
   void drawSky(const FrameDescription& frame, const CameraPass& pass);
   void partsOf(const DrawItem& item, std::vector<Part>& out);
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
-  void drawWater(const FrameDescription& frame, const CameraPass& pass);
+  void drawWater();
   void drawParticles(const CameraPass& pass);
   void drawOutlines(const CameraPass& pass);
-  void applyFilter(const FrameDescription& frame, const CameraPass& pass);
+  void applyFilter(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
   TerrainMesh* terrainMesh(const Renderer& renderer);
 
@@ -306,6 +306,7 @@ class GlBackend final : public OpenGlRenderBackend {
     Mat4 model;
   };
   std::vector<Water> water_;
+  std::vector<gl::ShapePart> shapeScratch_;
 };
 
 GlBackend::~GlBackend() {
@@ -403,7 +404,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   glClearDepth(1);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  for (const CameraPass& pass : frame.cameras) drawCamera(engine, frame, pass);
+  for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass);
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -416,7 +417,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   drewFrame_ = true;
 }
 
-void GlBackend::drawCamera(Engine& engine, const FrameDescription& frame, const CameraPass& pass) {
+void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass) {
   const ViewportRect& r = pass.pixelRect;
   const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
   const GLsizei w = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.width)));
@@ -470,7 +471,7 @@ void GlBackend::drawCamera(Engine& engine, const FrameDescription& frame, const 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
-  drawWater(frame, pass);
+  drawWater();
   lit_.use();
   for (const DrawItem& item : pass.transparent) {
     parts.clear();
@@ -480,10 +481,10 @@ void GlBackend::drawCamera(Engine& engine, const FrameDescription& frame, const 
   drawParticles(pass);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  if (pass.filter && pass.filter->intensity > 0) applyFilter(pass);
+  // After the filter, so that a highlighted animal keeps its ring in the thermal view too.
   if (!pass.outlines.empty()) drawOutlines(pass);
-  if (pass.filter && pass.filter->intensity > 0) applyFilter(frame, pass);
   glBindVertexArray(0);
-  (void)engine;
 }
 
 void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
@@ -542,7 +543,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     return;
   }
   if (kind.rfind("animal:", 0) == 0) {
-    static thread_local std::vector<gl::ShapePart> shapeParts;
+    std::vector<gl::ShapePart>& shapeParts = shapeScratch_;
     shapeParts.clear();
     const Vec3 size = glm::max(r.localBounds.size(), Vec3(1e-4f));
     gl::buildAnimal(std::string_view(kind).substr(7), gl::animalPoseOf(r.gameObject()), size, item.color, shapeParts);
@@ -594,7 +595,7 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
   }
 }
 
-void GlBackend::drawWater(const FrameDescription& frame, const CameraPass& pass) {
+void GlBackend::drawWater() {
   if (water_.empty()) return;
   lit_.use();
   lit_.set("uUseTexture", false);
@@ -608,8 +609,6 @@ void GlBackend::drawWater(const FrameDescription& frame, const CameraPass& pass)
     waterPlane_.draw();
   }
   glEnable(GL_CULL_FACE);
-  (void)frame;
-  (void)pass;
 }
 
 void GlBackend::drawParticles(const CameraPass& pass) {
@@ -696,7 +695,7 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
   lit_.set("uUnlit", false);
 }
 
-void GlBackend::applyFilter(const FrameDescription& frame, const CameraPass& pass) {
+void GlBackend::applyFilter(const CameraPass& pass) {
   const ViewportRect& r = pass.pixelRect;
   const GLint x = std::clamp(static_cast<GLint>(std::lround(r.x)), 0, width_ - 1);
   const GLint y = std::clamp(static_cast<GLint>(std::lround(r.y)), 0, height_ - 1);
@@ -717,7 +716,6 @@ void GlBackend::applyFilter(const FrameDescription& frame, const CameraPass& pas
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_DEPTH_TEST);
-  (void)frame;
 }
 
 void GlBackend::present(int drawableWidth, int drawableHeight) {

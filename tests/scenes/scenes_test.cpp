@@ -72,11 +72,14 @@ TEST_F(LoadingPanel, ImagesStayDarkWhilePausedButTheLoadStillHappens) {
   engine.time().setTimeScale(0);
   engine.step();
   m.LoadLevel("mainMenu");
+  Ref<LoadingManager> manager = &m;  // the switch destroys the panel with its scene
   double progress = -1;
   for (int i = 0; i < 200 && !engine.find("MenuRoot"); ++i) {
     engine.step();
-    if (Slider* bar = m.loadingBar.get()) progress = std::max<double>(progress, bar->value());
-    if (i < 3) EXPECT_EQ(litImages(m), 0);
+    LoadingManager* lm = manager.get();
+    if (!lm) continue;
+    if (Slider* bar = lm->loadingBar.get()) progress = std::max<double>(progress, bar->value());
+    if (i < 3) EXPECT_EQ(litImages(*lm), 0);
   }
   EXPECT_NE(engine.find("MenuRoot"), nullptr);
   EXPECT_GE(progress, 0.0);
