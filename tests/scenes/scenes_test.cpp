@@ -79,7 +79,9 @@ TEST_F(LoadingPanel, ImagesStayDarkWhilePausedButTheLoadStillHappens) {
     LoadingManager* lm = manager.get();
     if (!lm) continue;
     if (Slider* bar = lm->loadingBar.get()) progress = std::max<double>(progress, bar->value());
-    if (i < 3) EXPECT_EQ(litImages(*lm), 0);
+    if (i < 3) {
+      EXPECT_EQ(litImages(*lm), 0);
+    }
   }
   EXPECT_NE(engine.find("MenuRoot"), nullptr);
   EXPECT_GE(progress, 0.0);
