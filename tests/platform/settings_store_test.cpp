@@ -1,6 +1,8 @@
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
+
+#include "fixtures/TempDir.h"
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -22,36 +24,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 // A fresh directory under the system temp folder, removed with everything in it afterwards.
-class TempDir {
+// A temporary folder named for this suite.
+class TempDir : public testing::TempDir {
  public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("hunter-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing::TempDir("hunter-settings") {}
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testing::readFile;
+using testing::writeFile;
 
 int warningCount(const LogCapture& capture) {
   int n = 0;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "fixtures/TempDir.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -22,35 +24,13 @@ namespace hunter {
 namespace {
 namespace fs = std::filesystem;
 
-class TempDir {
+// A temporary folder named for this suite.
+class TempDir : public testing::TempDir {
  public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() / ("hunter-services-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing::TempDir("hunter-services") {}
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testing::readFile;
+using testing::writeFile;
 
 bool hasExactLine(const LogCapture& capture, const std::string& text) {
   return std::any_of(capture.lines().begin(), capture.lines().end(), [&](const LogLine& l) { return l.text == text; });
