@@ -8,6 +8,6 @@ scripts/build.sh default --target hunter
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/default/hunter "$@"
 else
-  echo "play: no display found, running the headless demo"
-  exec build/default/hunter --headless --demo "$@"
+  echo "play: no display found; the built-in hunter plays level 1 headless"
+  exec build/default/hunter play --level 1 --bot "$@"
 fi
