@@ -1,5 +1,7 @@
 #include "animals/AgentDrive.h"
 
+#include <cmath>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render_data.h"
@@ -34,6 +36,45 @@ void hideMarkers(GameObject& object) {
     if (indicator->enabled()) indicator->setEnabled(false);
   if (RadarMarker* marker = object.getComponent<RadarMarker>())
     if (marker->enabled()) marker->setEnabled(false);
+}
+
+void patrolCycle(float& moveTime, float dt, NavMeshAgent* a, Animator* anim) {
+  constexpr float kWalkUntil = 10, kStandUntil = 15, kRunUntil = 17, kCycleLength = 21;
+  constexpr float kWalkSpeed = 2, kRunSpeed = 3;
+  moveTime += dt;
+  if (moveTime <= kWalkUntil) {
+    fire(anim, "Walk");
+    setSpeed(a, kWalkSpeed);
+  }
+  if (moveTime >= kWalkUntil && moveTime <= kStandUntil) {
+    setBraking(a, true);
+    fire(anim, "Idle");
+    setSpeed(a, 0);
+  }
+  if (moveTime >= kStandUntil && moveTime <= kRunUntil) {
+    setBraking(a, false);
+    fire(anim, "Run");
+    setSpeed(a, kRunSpeed);
+  }
+  if (moveTime >= kCycleLength) {
+    fire(anim, "Walk");
+    setSpeed(a, kWalkSpeed);
+    moveTime = 0;
+  }
+}
+
+void scriptedRun(NavMeshAgent* a, Animator* anim, DestinationRequest& request, const ObjectRef& target, float speed) {
+  setBraking(a, false);
+  fire(anim, "Run");
+  Vec3 p;
+  if (positionOf(target, p)) request.go(a, p);
+  setSpeed(a, speed);
+}
+
+bool arrived(const NavMeshAgent* a) {
+  if (!a) return false;
+  float left = a->remainingDistance();
+  return left > 0 && left < 1 && std::isfinite(left);
 }
 
 }  // namespace hunter::animal

@@ -49,6 +49,18 @@ class DestinationRequest {
   Vec3 onMesh_{0};
 };
 
+// One frame of the walkers' 21-second patrol cycle: walk to 10 s, stand to 15 s, run to 17 s and
+// keep running, back to walking at 21 s. The bounds overlap on purpose: at exactly 10 s standing
+// wins, at exactly 15 s running wins. Only speed and animation change; waypoints decide where.
+void patrolCycle(float& moveTime, float dt, NavMeshAgent* agent, Animator* anim);
+
+// A scripted run (to the escape point from the start, or to a destination) for one frame:
+// braking off, trigger "Run", the destination re-issued, the speed set.
+void scriptedRun(NavMeshAgent* agent, Animator* anim, DestinationRequest& request, const ObjectRef& target,
+                 float speed);
+// True once an agent on a run to a destination has arrived (under 1 m left).
+bool arrived(const NavMeshAgent* agent);
+
 // Makes the rigid body of the object kinematic, if it has one.
 void makeKinematic(GameObject& object);
 // Disables the screen-edge indicator and switches the radar marker off.

@@ -20,8 +20,7 @@ using animal::setSpeed;
 
 namespace {
 // Patrol cycle bounds in seconds, and the speeds of the rules.
-constexpr float kWalkUntil = 10, kStandUntil = 15, kRunUntil = 17, kCycleLength = 21;
-constexpr float kWalkSpeed = 2, kPatrolRunSpeed = 3, kFlightSpeed = 2, kChargeSpeed = 4, kApproachSpeed = 1;
+constexpr float kFlightSpeed = 2, kChargeSpeed = 4, kApproachSpeed = 1;
 constexpr float kWaypointReached = 0.5f;
 constexpr float kRoarFar = 10, kCatchDistance = 8;
 }  // namespace
@@ -91,55 +90,22 @@ void Patrol::update() {
   // 7. Run from the start.
   if (RunnerFormStart && !Dead && !runToDest) {
     isOnRun = true;
-    setBraking(a, false);
-    fire(anim, "Run");
-    goTo(EscapePoint);
-    setSpeed(a, kFlightSpeed);
+    animal::scriptedRun(a, anim, request_, EscapePoint, kFlightSpeed);
   }
 
   // 8. Run to destination, then stand.
   if (runToDest && !Dead && !RunnerFormStart) {
     isOnRun = true;
-    setBraking(a, false);
-    fire(anim, "Run");
-    goTo(Destination);
-    setSpeed(a, kFlightSpeed);
-    if (a) {
-      float left = a->remainingDistance();
-      if (left > 0 && left < 1 && std::isfinite(left)) {
-        runToDest = false;
-        isOnRun = false;
-        idle = true;
-      }
+    animal::scriptedRun(a, anim, request_, Destination, kFlightSpeed);
+    if (animal::arrived(a)) {
+      runToDest = false;
+      isOnRun = false;
+      idle = true;
     }
   }
 }
 
-void Patrol::patrolCycle(float dt) {
-  NavMeshAgent* a = agent.get();
-  Animator* anim = Anim.get();
-  MoveTime += dt;
-  // The bounds overlap on purpose: at exactly 10 s standing wins, at exactly 15 s running wins.
-  if (MoveTime <= kWalkUntil) {
-    fire(anim, "Walk");
-    setSpeed(a, kWalkSpeed);
-  }
-  if (MoveTime >= kWalkUntil && MoveTime <= kStandUntil) {
-    setBraking(a, true);
-    fire(anim, "Idle");
-    setSpeed(a, 0);
-  }
-  if (MoveTime >= kStandUntil && MoveTime <= kRunUntil) {
-    setBraking(a, false);
-    fire(anim, "Run");
-    setSpeed(a, kPatrolRunSpeed);
-  }
-  if (MoveTime >= kCycleLength) {
-    fire(anim, "Walk");
-    setSpeed(a, kWalkSpeed);
-    MoveTime = 0;
-  }
-}
+void Patrol::patrolCycle(float dt) { animal::patrolCycle(MoveTime, dt, agent.get(), Anim.get()); }
 
 void Patrol::alarm() {
   NavMeshAgent* a = agent.get();

@@ -15,8 +15,7 @@ using animal::setBraking;
 using animal::setSpeed;
 
 namespace {
-constexpr float kWalkUntil = 10, kStandUntil = 15, kRunUntil = 17, kCycleLength = 21;
-constexpr float kWalkSpeed = 2, kPatrolRunSpeed = 3, kScriptedRunSpeed = 2;
+constexpr float kScriptedRunSpeed = 2;
 // A protected animal flees twice as fast as a target animal.
 constexpr float kFlightSpeed = 4;
 constexpr float kWaypointReached = 0.5f;
@@ -100,54 +99,22 @@ void Patrol1::update() {
   // 7. Run from the start.
   if (RunnerFormStart && !Dead && !runToDest) {
     isOnRun = true;
-    setBraking(a, false);
-    fire(anim, "Run");
-    goTo(EscapePoint);
-    setSpeed(a, kScriptedRunSpeed);
+    animal::scriptedRun(a, anim, request_, EscapePoint, kScriptedRunSpeed);
   }
 
   // 8. Run to destination, then stand.
   if (runToDest && !Dead && !RunnerFormStart) {
     isOnRun = true;
-    setBraking(a, false);
-    fire(anim, "Run");
-    goTo(Destination);
-    setSpeed(a, kScriptedRunSpeed);
-    if (a) {
-      float left = a->remainingDistance();
-      if (left > 0 && left < 1 && std::isfinite(left)) {
-        runToDest = false;
-        isOnRun = false;
-        idle = true;
-      }
+    animal::scriptedRun(a, anim, request_, Destination, kScriptedRunSpeed);
+    if (animal::arrived(a)) {
+      runToDest = false;
+      isOnRun = false;
+      idle = true;
     }
   }
 }
 
-void Patrol1::patrolCycle(float dt) {
-  NavMeshAgent* a = agent.get();
-  Animator* anim = Anim.get();
-  MoveTime += dt;
-  if (MoveTime <= kWalkUntil) {
-    fire(anim, "Walk");
-    setSpeed(a, kWalkSpeed);
-  }
-  if (MoveTime >= kWalkUntil && MoveTime <= kStandUntil) {
-    setBraking(a, true);
-    fire(anim, "Idle");
-    setSpeed(a, 0);
-  }
-  if (MoveTime >= kStandUntil && MoveTime <= kRunUntil) {
-    setBraking(a, false);
-    fire(anim, "Run");
-    setSpeed(a, kPatrolRunSpeed);
-  }
-  if (MoveTime >= kCycleLength) {
-    fire(anim, "Walk");
-    setSpeed(a, kWalkSpeed);
-    MoveTime = 0;
-  }
-}
+void Patrol1::patrolCycle(float dt) { animal::patrolCycle(MoveTime, dt, agent.get(), Anim.get()); }
 
 void Patrol1::DeerDeath(const RaycastHit& hit) {
   logInfo("InPlayer Death");

@@ -60,7 +60,6 @@ struct Scene {
   GameObject* zoomCamera = nullptr;
   GameObject* aim = nullptr;
   Slider* zoomSlider = nullptr;
-  std::vector<GameObject*> bulletModels;
 
   float ground(float x, float z) const { return data.valley.terrain.heightAt(x, z); }
   Vec3 onGround(Vec2 xz) const { return {xz.x, ground(xz.x, xz.y), xz.y}; }
@@ -75,19 +74,6 @@ Camera& addCamera(GameObject& o, int depth, bool enabled) {
   c.depth = static_cast<float>(depth);
   c.setEnabled(enabled);
   return c;
-}
-
-std::shared_ptr<Sprite> solidSprite(Color c, int size = 8) {
-  Image img;
-  img.width = img.height = size;
-  img.pixels.resize(static_cast<size_t>(size) * size * 4);
-  for (size_t i = 0; i < img.pixels.size(); i += 4) {
-    img.pixels[i] = static_cast<uint8_t>(c.r * 255);
-    img.pixels[i + 1] = static_cast<uint8_t>(c.g * 255);
-    img.pixels[i + 2] = static_cast<uint8_t>(c.b * 255);
-    img.pixels[i + 3] = static_cast<uint8_t>(c.a * 255);
-  }
-  return Sprite::create(std::make_shared<Texture>(std::move(img)));
 }
 
 // A scope picture: black outside a circle, a fine reticle inside; each variant moves the mil dots.
