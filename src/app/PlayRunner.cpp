@@ -18,10 +18,8 @@ std::string outcomeText(const MissionResult& r) {
   return r.success ? "success" : "failure";
 }
 
-MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
-  MissionResult result;
+void launchMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
   GameManager& gm = GameManager::Instance();
-  // What level selection does when it launches a mission.
   gm.Wanted = req.level == 0;
   PlayerPositionHandler::Wanted = gm.Wanted;
   gm.CurrentLevelNumber = req.level;
@@ -32,11 +30,17 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
     store.setInt(keys::Weapons, *req.gun);
     store.setInt(keys::indexed(keys::Weapons, *req.gun), 1);
   }
-  store.setInt(keys::indexed(keys::Weapons, 0), 1);
-  const int coinsBefore = gm.GetCoins();
-
-  engine.random().seed(req.seed);
+  store.setInt(keys::indexed(keys::Weapons, 0), 1);  // gun 0 is always owned, as the shop says
   engine.service<UiSystem>();
+  registerGameScenes(engine, std::move(data));
+  engine.service<SceneManager>().loadScene("DemoScene");
+}
+
+MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
+  MissionResult result;
+  GameManager& gm = GameManager::Instance();
+  const int coinsBefore = gm.GetCoins();
+  engine.random().seed(req.seed);
   Input& input = engine.service<Input>();
   std::optional<InputScript> script;
   if (!req.scriptText.empty()) {
@@ -54,9 +58,8 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
     bot->recordTo(req.recordScript);
   }
 
-  registerGameScenes(engine, data);
-  auto& scenes = engine.service<SceneManager>();
-  if (!scenes.loadScene("DemoScene")) {
+  launchMission(engine, data, req);
+  if (engine.service<SceneManager>().indexOf("DemoScene") < 0) {
     result.error = "the play scene is not in the build list";
     return result;
   }

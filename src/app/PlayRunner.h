@@ -35,6 +35,10 @@ struct MissionResult {
   std::string error;  // a malformed script, a missing scene...
 };
 
+// What level selection does when it launches a mission, then the play scene's load (at the next
+// frame boundary): the game state and mode flags, the "Mode_Selected_" event, the gun, the scenes.
+void launchMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& request);
+
 // Plays one mission on the engine's store. The engine must be new (no scene loaded).
 MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& request);
 

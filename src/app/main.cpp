@@ -1,12 +1,22 @@
 // The `hunter` executable: the game, its headless runners and its tools.
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/Campaign.h"
+#include "app/Bot.h"
+#include "app/PlayRunner.h"
+#include "app/StandInMenu.h"
 #include "app/demo.h"
+#include "app/window_main.h"
+#include "content/DataFile.h"
 #include "app/options.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/settings_store.h"
 #include "services/CustomAnalytics.h"
 
@@ -51,6 +61,92 @@ int runEvents(const AppOptions& o) {
   return 0;
 }
 
+bool haveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+std::unique_ptr<Engine> windowedEngine(const AppOptions& o) {
+  EngineConfig cfg;
+  cfg.store = SettingsStore::open(dataDirOf(o));
+  cfg.dataDir = dataDirOf(o);
+  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
+  cfg.openUrlsForReal = true;
+  CustomAnalytics::configure(dataDirOf(o));
+  return std::make_unique<Engine>(std::move(cfg));
+}
+
+std::shared_ptr<const GameData> loadData() {
+  try {
+    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
+  } catch (const DataFileError& e) {
+    std::fprintf(stderr, "hunter: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+// The game in a window, straight into a mission (the newest unlocked level by default).
+int runWindowedGame(const AppOptions& o, bool levelGiven) {
+  auto data = loadData();
+  if (!data) return 2;
+  auto engine = windowedEngine(o);
+  MissionRequest req;
+  req.level = levelGiven ? o.level : std::clamp(engine->store().getInt("LevelUnlock"), 1, 30);
+  req.wanted = o.wanted;
+  req.gun = o.gun;
+  WindowedOptions w;
+  w.printFrameStats = o.frameStats;
+  if (o.frames) w.maxFrames = *o.frames;
+  w.start = [data, req](Engine& e) {
+    registerStandInMenu(e, data);
+    launchMission(e, data, req);
+  };
+  return runWindowed(*engine, w);
+}
+
+int runScreenshotCommand(const AppOptions& o) {
+  if (o.args.empty()) {
+    std::fprintf(stderr, "hunter screenshot: give the PNG file to write\n");
+    return 2;
+  }
+  if (o.scene != "DemoScene") {
+    std::fprintf(stderr, "hunter screenshot: only the play scene \"DemoScene\" can be drawn for now\n");
+    return 2;
+  }
+  auto data = loadData();
+  if (!data) return 2;
+  auto engine = windowedEngine(o);
+  MissionRequest req;
+  req.level = o.level;
+  req.wanted = o.wanted;
+  req.gun = o.gun;
+  std::string scriptText;
+  if (!o.scriptFile.empty()) {
+    std::ifstream in(o.scriptFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = InputScript::parse(ss.str());
+    if (!in || !parsed.ok()) {
+      std::fprintf(stderr, "hunter screenshot: cannot use the script '%s': %s\n", o.scriptFile.c_str(),
+                   parsed.errors.empty() ? "unreadable" : parsed.errors.front().c_str());
+      return 2;
+    }
+    scriptText = ss.str();
+  }
+  // The bot or a script may set the scene up (start the hunt, aim, open the scope) before the shot.
+  std::unique_ptr<Bot> bot;
+  bool useBot = o.bot;
+  return runScreenshot(
+      *engine,
+      [&, data, req](Engine& e) {
+        launchMission(e, data, req);
+        if (useBot) bot = std::make_unique<Bot>(e);
+        if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());
+      },
+      o.frames.value_or(60), o.args[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,16 +161,26 @@ int main(int argc, char** argv) {
   }
   if (o.command == "store") return runStore(o);
   if (o.command == "events") return runEvents(o);
-  if (o.command == "play") return runPlayCommand(o);
+  if (o.command == "play") {
+    if (o.headless || o.bot || !o.scriptFile.empty() || !haveDisplay()) return runPlayCommand(o);
+    return runWindowedGame(o, true);
+  }
+  if (o.command == "screenshot") return runScreenshotCommand(o);
   if (o.command == "campaign") return runCampaignCommand(o);
-  if (o.command == "demo" || o.command.empty()) {
+  if (o.command.empty() && !o.headless && haveDisplay()) return runWindowedGame(o, false);
+  if (o.command.empty()) {
+    std::printf("hunter: no display; the built-in hunter plays level 1 headless\n");
+    AppOptions headless = o;
+    headless.level = 1;
+    headless.bot = true;
+    return runPlayCommand(headless);
+  }
+  if (o.command == "demo") {
     EngineConfig cfg;
     cfg.store = SettingsStore::open(dataDirOf(o));
     cfg.dataDir = dataDirOf(o);
     CustomAnalytics::configure(dataDirOf(o));
     Engine engine(std::move(cfg));
-    if (o.command.empty() && !o.headless)
-      std::printf("hunter: the windowed game is not built yet; running the headless demo\n");
     return runDemo(engine, o);
   }
   std::fprintf(stderr, "hunter: unknown command '%s'\n\n%s", o.command.c_str(), usageText());

@@ -23,7 +23,7 @@ const char* usageText() {
   return "usage: hunter [options] [command]\n"
          "\n"
          "commands:\n"
-         "  (none)              start the game (in a window; headless with --headless)\n"
+         "  (none)              start the game in a window (headless: the bot plays level 1)\n"
          "  demo                run the engine demo scene and print what happened\n"
          "  store show          print the saved progress and settings\n"
          "  store reset         erase the saved progress and settings\n"
@@ -31,6 +31,7 @@ const char* usageText() {
          "  play                one mission: --level N (1-30, 0 = wanted) [--wanted K] [--gun G]\n"
          "                      [--bot | --script FILE] [--frames F]; headless prints the outcome\n"
          "  campaign --bot      plays levels 1-30 and every wanted target on a fresh store\n"
+         "  screenshot OUT.png  one rendered frame: [--scene DemoScene] [--level N] [--frames F]\n"
          "\n"
          "options:\n"
          "  --headless          no window: fixed time step, no sound device\n"
@@ -42,6 +43,7 @@ const char* usageText() {
          "  --wanted K          wanted target index for --level 0\n"
          "  --gun G             equip gun G (0-9) for the mission\n"
          "  --bot               let the built-in hunter play\n"
+         "  --frame-stats       windowed: print frame time and peak memory at exit\n"
          "  --script FILE       per-frame inputs (see docs in the README)\n"
          "  -h, --help          show this help\n";
 }
@@ -82,6 +84,10 @@ AppOptions parseOptions(int argc, char** argv) {
         else if (a == "--wanted") o.wanted = n;
         else o.gun = n;
       }
+    } else if (a == "--scene") {
+      if (const char* v = needValue("--scene")) o.scene = v;
+    } else if (a == "--frame-stats") {
+      o.frameStats = true;
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--script") {

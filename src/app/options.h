@@ -19,6 +19,8 @@ struct AppOptions {
   std::optional<int> gun;
   bool bot = false;
   std::string scriptFile;
+  std::string scene = "DemoScene";  // screenshot
+  bool frameStats = false;
   std::string error;    // set when the command line is malformed
 };
 

@@ -76,6 +76,21 @@ Camera& addCamera(GameObject& o, int depth, bool enabled) {
   return c;
 }
 
+// The aim mark: a thin ring the rifle tints red over a zone.
+std::shared_ptr<Sprite> crosshairSprite() {
+  const int n = 64;
+  Image img;
+  img.width = img.height = n;
+  img.pixels.assign(static_cast<size_t>(n) * n * 4, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float r = std::hypot(x - n / 2.0f + 0.5f, y - n / 2.0f + 0.5f);
+      uint8_t* p = &img.pixels[(static_cast<size_t>(y) * n + x) * 4];
+      if (std::fabs(r - n * 0.42f) < 1.5f) p[0] = p[1] = p[2] = p[3] = 255;
+    }
+  return Sprite::create(std::make_shared<Texture>(std::move(img)));
+}
+
 // A scope picture: black outside a circle, a fine reticle inside; each variant moves the mil dots.
 std::shared_ptr<Sprite> scopeSprite(int variant) {
   const int n = 256;
@@ -228,7 +243,7 @@ void buildLevels(Scene& s, GameObject& levelManager, LevelsOnOffMAnager& dressin
 GameObject& makeBulletModel(Scene& s, int children) {
   GameObject& t = s.e.createTemplate("BulletModel");
   GameObject& model = s.e.createObject("Model", &t);
-  auto& r = model.addComponent<Renderer>("bullet");
+  auto& r = model.addComponent<Renderer>("capsule");
   r.localBounds = Bounds{{0, 0, 0}, {0.02f, 0.02f, 0.06f}};
   r.tint = Color{0.8f, 0.6f, 0.2f, 1};
   for (int i = 1; i < children; ++i) {
@@ -275,7 +290,7 @@ void buildRig(Scene& s) {
   for (int i = 0; i < kGuns; ++i) {
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
     w.transform().setLocalPosition({0.22f, -0.25f, 0.45f});
-    auto& r = w.addComponent<Renderer>("gun");
+    auto& r = w.addComponent<Renderer>("box");
     r.localBounds = Bounds{{0, 0, 0}, {0.04f, 0.06f, 0.5f}};
     r.tint = Color{0.15f + 0.05f * (i % 3), 0.12f, 0.1f, 1};
     auto& anim = w.addComponent<LegacyAnimation>();
@@ -453,8 +468,10 @@ void buildHud(Scene& s) {
   bindBothPauses(pause, gh, psc, true);
 
   // Crosshair, scope overlay, flashes and warnings.
-  GameObject& aimNode = ui::node(e, "Aim", hud, ui::kCentre, {0, 0}, {40, 40});
-  aimNode.addComponent<UiImage>().color = colors::white;
+  GameObject& aimNode = ui::node(e, "Aim", after, ui::kCentre, {0, 0}, {44, 44});
+  UiImage& aimImage = aimNode.addComponent<UiImage>();
+  aimImage.sprite = crosshairSprite();
+  aimImage.raycastTarget = false;
   psc.Aim = &aimNode;
   s.rifle->Aim = &aimNode;
   s.aim = &aimNode;

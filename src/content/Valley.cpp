@@ -94,39 +94,80 @@ Valley makeValley(const std::vector<StandData>& stands, int resolution) {
   return v;
 }
 
+namespace {
+
+std::shared_ptr<Material> paint(std::string name, Color colour) {
+  auto m = std::make_shared<Material>();
+  m->name = std::move(name);
+  m->color = colour;
+  return m;
+}
+
+// A drawn part of a prop: a unit shape placed by its local box.
+void part(Engine& e, GameObject& parent, const char* name, const char* shape, const std::shared_ptr<Material>& m,
+          Vec3 centre, Vec3 size, Color tint = colors::white) {
+  GameObject& o = e.createObject(name, &parent);
+  auto& r = o.addComponent<Renderer>(shape, m);
+  r.localBounds = Bounds{centre, size * 0.5f};
+  r.tint = tint;
+}
+
+// A raised hunting stand: four legs, a deck 4 m up, a rail, a ladder at the back and a roof.
+void standParts(Engine& e, GameObject& stand, const std::shared_ptr<Material>& wood) {
+  const float deck = 4.0f;
+  for (float x : {-1.1f, 1.1f})
+    for (float z : {-1.1f, 1.1f}) part(e, stand, "Leg", "cylinder", wood, {x, deck * 0.5f, z}, {0.16f, deck + 0.2f, 0.16f});
+  part(e, stand, "Deck", "box", wood, {0, deck, 0}, {2.7f, 0.15f, 2.7f});
+  part(e, stand, "Rail front", "box", wood, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f});
+  part(e, stand, "Rail left", "box", wood, {-1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f});
+  part(e, stand, "Rail right", "box", wood, {1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f});
+  for (int i = 0; i < 8; ++i) part(e, stand, "Rung", "box", wood, {0, 0.45f + 0.48f * i, -1.7f}, {0.6f, 0.05f, 0.06f});
+  part(e, stand, "Roof", "box", wood, {0, deck + 2.5f, -0.2f}, {3.0f, 0.1f, 3.2f}, {0.8f, 0.8f, 0.8f, 1});
+  for (float x : {-1.3f, 1.3f}) part(e, stand, "Roof post", "box", wood, {x, deck + 1.8f, -1.3f}, {0.09f, 1.6f, 0.09f});
+}
+
+}  // namespace
+
 void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands) {
   GameObject& terrain = engine.createObject("Terrain");
   terrain.setTag("Terrain");
   terrain.setLayer(layers::kTerrain);
   terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
-  auto& ground = terrain.addComponent<Renderer>("terrain");
-  ground.terrain = std::make_shared<TerrainData>(valley.terrain);
+  auto ground = paint("ground", colors::white);
+  ground->setFloat("_WaterLevel", 1.6f);  // the river bed lies at 1 m: the renderer floods it
+  auto& groundRenderer = terrain.addComponent<Renderer>("terrain", ground);
+  groundRenderer.terrain = std::make_shared<TerrainData>(valley.terrain);
 
-  GameObject& water = engine.createObject("River", &terrain);
-  auto& river = water.addComponent<Renderer>("water");
-  river.tint = Color{0.25f, 0.45f, 0.6f, 1.0f};
-  water.transform().setPosition({0, 1.2f, 10});
-  water.transform().setLocalScale({kSize, 1, 20});
-
+  auto bark = paint("bark", {0.33f, 0.24f, 0.15f, 1});
+  auto needles = paint("needles", {0.15f, 0.31f, 0.14f, 1});
+  auto stone = paint("stone", {0.52f, 0.51f, 0.48f, 1});
+  auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");
   for (size_t i = 0; i < valley.props.size(); ++i) {
     const ValleyProp& p = valley.props[i];
     GameObject& o = engine.createObject((p.tree ? "Tree " : "Rock ") + std::to_string(i), &props);
-    o.transform().setPosition(p.position + Vec3(0, p.size.y * 0.5f, 0));
+    o.transform().setPosition(p.position);
     o.transform().setEulerAngles({0, p.yaw, 0});
-    o.addComponent<BoxCollider>().setSize(p.size);
-    auto& r = o.addComponent<Renderer>(p.tree ? "tree" : "rock");
-    r.localBounds = Bounds{{0, 0, 0}, p.size * 0.5f};
-    r.tint = p.tree ? Color{0.2f, 0.42f, 0.18f, 1} : Color{0.5f, 0.5f, 0.48f, 1};
+    // The collider stands on the ground like the drawn prop.
+    GameObject& body = engine.createObject("Collider", &o);
+    body.transform().setLocalPosition({0, p.size.y * 0.5f, 0});
+    body.addComponent<BoxCollider>().setSize(p.size);
+    const float shade = 0.85f + 0.3f * static_cast<float>(i % 5) / 4.0f;
+    if (p.tree) {
+      const float h = p.size.y;
+      part(engine, o, "Trunk", "cylinder", bark, {0, h * 0.25f, 0}, {0.4f, h * 0.5f, 0.4f});
+      part(engine, o, "Crown", "cone", needles, {0, h * 0.55f, 0}, {3.2f, h * 0.6f, 3.2f}, Color{shade, shade, shade, 1});
+      part(engine, o, "Top", "cone", needles, {0, h * 0.8f, 0}, {2.2f, h * 0.4f, 2.2f}, Color{shade, shade, shade, 1});
+    } else {
+      part(engine, o, "Stone", "sphere", stone, {0, p.size.y * 0.4f, 0}, p.size, Color{shade, shade, shade, 1});
+    }
   }
   for (size_t i = 0; i < stands.size(); ++i) {
     const StandData& s = stands[i];
     GameObject& stand = engine.createObject("Hunting stand " + std::to_string(i), &props);
     stand.transform().setPosition({s.x, valley.terrain.heightAt(s.x, s.z), s.z});
     stand.transform().setEulerAngles({0, s.facing, 0});
-    auto& r = stand.addComponent<Renderer>("stand");
-    r.localBounds = Bounds{{0, 2, 0}, {1.5f, 2, 1.5f}};
-    r.tint = Color{0.45f, 0.32f, 0.2f, 1};
+    standParts(engine, stand, wood);
   }
   auto obstacles = valley.obstacles();
   auto& nav = engine.service<NavigationWorld>();
