@@ -281,6 +281,8 @@ void buildRig(Scene& s) {
   GameObject& animalCam = e.createObject("AnimalCamera", &mainCam);
   Camera& ac = addCamera(animalCam, 3, false);
   ac.clearFlags = CameraClear::DepthOnly;
+  // Only the animals (their bodies sit on the ray-ignoring layer, their zones on "PossibleTarget").
+  ac.cullingMask = layers::bit(layers::kIgnoreRaycast) | layers::bit(layers::kPossibleTarget);
   animalCam.addComponent<ThermalCamView>().NormalCam = zoomCam.getComponent<Camera>();
 
   GameObject& guns = e.createObject("PlayerCom1", &mainCam);  // the gun half, turned with the view
@@ -289,9 +291,9 @@ void buildRig(Scene& s) {
   GameObject& holder = e.createObject("Guns", &guns);  // child 1: the guns and the barrel
   for (int i = 0; i < kGuns; ++i) {
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
-    w.transform().setLocalPosition({0.22f, -0.25f, 0.45f});
+    w.transform().setLocalPosition({0.24f, -0.26f, 0.75f});
     auto& r = w.addComponent<Renderer>("box");
-    r.localBounds = Bounds{{0, 0, 0}, {0.04f, 0.06f, 0.5f}};
+    r.localBounds = Bounds{{0, 0, 0}, {0.025f, 0.035f, 0.45f}};
     r.tint = Color{0.15f + 0.05f * (i % 3), 0.12f, 0.1f, 1};
     auto& anim = w.addComponent<LegacyAnimation>();
     anim.addClip({PlayerShooting::fireClip(i), 0.25f, WrapMode::Once});
@@ -419,6 +421,8 @@ void buildHud(Scene& s) {
   Button& scope = ui::button(e, "Scope", controls, ui::kBottomRight, {-230, 40}, {120, 80}, "SCOPE");
   Button& unscope = ui::button(e, "Unscope", controls, ui::kBottomRight, {-230, 130}, {120, 60}, "EXIT SCOPE");
   unscope.onClick.addOperationListener(&psc, "zoomOff");
+  psc.Fire2 = &unscope.gameObject();  // shown with the scope, hidden when it is left
+  unscope.gameObject().setActive(false);
   Button& thermal = ui::button(e, "Thermal", controls, ui::kBottomLeft, {170, 40}, {130, 80}, "THERMAL");
   Ref<Button> thermalRef = &thermal;
   Ref<gameHandler> ghRef = &gh;
@@ -440,6 +444,7 @@ void buildHud(Scene& s) {
   s.zoomSlider = &zoom;
   psc.ZoomSlider = &zoom;
   psc.ZoomSlider1 = &zoomNode;
+  zoomNode.setActive(false);  // the zoom control comes with the scope
   Ref<PlayScreenController> pscRef = &psc;
   // A value at the bottom of the range leaves the scope; any other re-applies the zoom.
   zoom.onValueChanged.addListener([pscRef](float v) {
@@ -455,8 +460,8 @@ void buildHud(Scene& s) {
       if (Slider* z = p->ZoomSlider.get())
         if (z->value() <= 1.0f) z->setValueWithoutNotify(2.0f);
       p->ZoomOn();
-      if (GameObject* f = p->Fire1.get()) f->setActive(true);
-      if (GameObject* zs = p->ZoomSlider1.get()) zs->setActive(true);
+      for (GameObject* o : {p->Fire1.get(), p->Fire2.get(), p->ZoomSlider1.get()})
+        if (o) o->setActive(true);
     }
   });
   Button& fire1 = ui::button(e, "Fire1", controls, ui::kBottomLeft, {20, 40}, {130, 130}, "FIRE", Color{0.55f, 0.12f, 0.08f, 0.85f});
