@@ -28,14 +28,14 @@ AudioClip::LoadResult AudioClip::loadWav(std::span<const uint8_t> bytes, std::st
   if (bytes.size() > kMaxWavBytes) return {nullptr, "WAV '" + name + "': larger than 64 MiB, refused"};
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return {nullptr, "WAV '" + name + "': " + SDL_GetError()};
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* raw = nullptr;
   Uint32 rawLength = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawLength))
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &rawLength))
     return {nullptr, "WAV '" + name + "' is not a readable WAV file: " + SDL_GetError()};
 
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1, wavFormat.freq) < 0) {
     std::string error = "WAV '" + name + "': unsupported sample layout: " + SDL_GetError();
     SDL_FreeWAV(raw);
     return {nullptr, error};
@@ -49,7 +49,7 @@ AudioClip::LoadResult AudioClip::loadWav(std::span<const uint8_t> bytes, std::st
   const size_t bytesOut = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : rawLength;
   std::vector<float> samples(bytesOut / sizeof(float));
   if (!samples.empty()) std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(float));
-  return {std::make_shared<AudioClip>(std::move(name), spec.freq, std::move(samples)), {}};
+  return {std::make_shared<AudioClip>(std::move(name), wavFormat.freq, std::move(samples)), {}};
 }
 
 struct SdlAudioBackend::Impl {
