@@ -14,6 +14,7 @@
 #include "platform/layers.h"
 #include "platform/physics.h"
 #include "platform/terrain.h"
+#include "bench_valley.h"
 #include "platform/ui.h"
 #include "scenes/SoundManager.h"
 #include "shooting/OutlinesHADER.h"
@@ -22,11 +23,9 @@
 namespace {
 using namespace hunter;
 
-constexpr int kAnimals = 200;
-
 struct Range {
   Engine engine;
-  TerrainData terrain = makeHillTerrain(257, 256, 20);
+  TerrainData terrain;
   std::vector<GameObject*> animals;
   std::vector<Quat> aims;  // barrel rotations from the stand towards animals' bodies
   Vec3 stand{0};
@@ -37,30 +36,14 @@ struct Range {
 
   Range() {
     engine.beginBatch();
-    GameObject& ground = engine.createObject("Terrain");
-    ground.setLayer(layers::kTerrain);
-    ground.addComponent<TerrainCollider>().setTerrainData(terrain);
-
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> place(16.0f, 240.0f), turn(0.0f, 360.0f);
-    for (int i = 0; i < kAnimals; ++i) {
-      const float x = place(rng), z = place(rng);
-      animals.push_back(&makeAnimal(Vec3(x, terrain.heightAt(x, z), z), turn(rng)));
-    }
-    // Four animals side on across one line of sight, so the shot ray crosses them all.
-    const Vec3 from(40, terrain.heightAt(40, 128) + 1.0f, 128);
-    const Vec3 to(200, terrain.heightAt(200, 128) + 1.0f, 128);
-    for (int k = 0; k < 4; ++k) {
-      const Vec3 bodyCenter = from + (to - from) * (0.2f + 0.2f * k);
-      animals[static_cast<size_t>(k)]->transform().setPositionAndRotation(bodyCenter - Vec3(0, 1.0f, 0),
-                                                                          eulerToQuat(Vec3(0, 90, 0)));
-    }
-    shotOrigin = from;
-    shotRotation = lookRotation(to - from);
-
-    stand = Vec3(128, terrain.heightAt(128, 128) + 6.0f, 128);
-    for (size_t i = 10; i < 74; ++i)
-      aims.push_back(lookRotation(animals[i]->transform().transformPoint(Vec3(0, 1.0f, 0)) - stand));
+    bench::AnimalValley scene(engine);
+    terrain = scene.terrain;
+    animals = scene.animals;
+    shotOrigin = scene.shotFrom;
+    shotRotation = lookRotation(scene.shotTo - scene.shotFrom);
+    stand = scene.stand;
+    for (const Vec3& target : scene.aimAt) aims.push_back(lookRotation(target - stand));
+    for (GameObject* a : animals) a->addComponent<OutlinesHADER>();
 
     GameObject& canvas = engine.createObject("Canvas");
     canvas.addComponent<Canvas>();
@@ -105,38 +88,6 @@ struct Range {
       rifle->update();
     }
     if (!visible.empty()) aims = visible;
-  }
-
-  GameObject& makeAnimal(const Vec3& at, float yaw) {
-    GameObject& root = engine.createObject("deer");
-    root.transform().setPositionAndRotation(at, eulerToQuat(Vec3(0, yaw, 0)));
-    root.setLayer(layers::kPossibleTarget);
-    root.addComponent<Rigidbody>().setIsKinematic(true);
-    root.addComponent<OutlinesHADER>();
-    // The proximity trigger encloses the zones, so it sits on the layer ray casts ignore:
-    // otherwise the aim ray would stop on it and never see a zone.
-    GameObject& sense = engine.createObject("sense", &root);
-    sense.setLayer(layers::kIgnoreRaycast);
-    auto& trigger = sense.addComponent<SphereCollider>();
-    trigger.setRadius(1.4f);
-    trigger.setCenter(Vec3(0, 1.0f, 0));
-    trigger.setIsTrigger(true);
-    auto zone = [&](const char* tag, const Vec3& local) -> GameObject& {
-      GameObject& o = engine.createObject(tag, &root);
-      o.setTag(tag);
-      o.setLayer(layers::kPossibleTarget);
-      o.transform().setLocalPosition(local);
-      return o;
-    };
-    auto& body = zone("Target", Vec3(0, 1.0f, 0)).addComponent<CapsuleCollider>();
-    body.setRadius(0.4f);
-    body.setHeight(1.8f);
-    body.setDirection(2);
-    zone("Head", Vec3(0, 1.5f, 1.0f)).addComponent<SphereCollider>().setRadius(0.25f);
-    zone("Heart", Vec3(0, 0.95f, 0.5f)).addComponent<BoxCollider>().setSize(Vec3(0.2f));
-    zone("Lungs", Vec3(0, 1.1f, 0.3f)).addComponent<BoxCollider>().setSize(Vec3(0.4f, 0.3f, 0.3f));
-    zone("Brain", Vec3(0, 1.55f, 1.05f)).addComponent<BoxCollider>().setSize(Vec3(0.1f));
-    return root;
   }
 
   void aimSteady(const Quat& rotation) {
