@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/PlayRunner.h"
+#include "content/HudNotices.h"
 #include "content/UiBuild.h"
 #include "platform/app_services.h"
 #include "platform/camera.h"
@@ -19,6 +20,7 @@ void registerStandInMenu(Engine& engine, std::shared_ptr<const GameData> data) {
     Camera& cam = e.createObject("Menu Camera").addComponent<Camera>();
     cam.clearFlags = CameraClear::SolidColor;
     cam.backgroundColor = Color{0.08f, 0.12f, 0.08f, 1};
+    buildHudNotices(e);
     GameObject& canvas = e.createObject("Menu");
     canvas.addComponent<Canvas>();
     canvas.addComponent<UiRect>().stretch();

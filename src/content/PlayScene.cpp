@@ -7,6 +7,7 @@
 #include "animals/Patrol1.h"
 #include "content/AnimalTemplates.h"
 #include "content/GameSounds.h"
+#include "content/HudNotices.h"
 #include "content/SceneProps.h"
 #include "content/UiBuild.h"
 #include "content/WantedPosters.h"
@@ -26,6 +27,7 @@
 #include "platform/physics.h"
 #include "scenes/LoadingManager.h"
 #include "scenes/SoundManager.h"
+#include "services/ToastHelper.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/CreateBullet2.h"
 #include "shooting/PlayerLook.h"
@@ -590,15 +592,16 @@ void buildHud(Scene& s) {
   // The request is recorded by the controller; a completed rewarded video grants the bullets.
   moreButton.onClick.addListener([&e] {
     auto& ads = e.service<AdMediation>();
-    if (!ads.isReady(0)) ads.load(0);
-    auto tryShow = [&e] {
-      e.service<AdMediation>().show(0, [](bool completed) {
-        if (completed) gameHandler::Added = true;
-      });
-    };
-    if (ads.isReady(0)) tryShow();
-    else ads.addCompletionListener([](int, bool) {});
+    if (!ads.isReady(0)) {
+      if (!ads.isLoading(0)) ads.load(0);
+      ToastHelper::ShowToast("The video is still loading - try again in a moment", 0);
+      return;
+    }
+    ads.show(0, [](bool completed) {
+      if (completed) gameHandler::Added = true;
+    });
   });
+  e.service<AdMediation>().load(0);  // ready by the time a mission can fail
   gh.GetMoreBullets = &more;
 
   GameObject& pausePanel = ui::panel(e, "PausePanel", hud, panelBg, false);
@@ -685,6 +688,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
 
   buildRig(s);
   buildHud(s);
+  buildHudNotices(engine);
   s.rifle->PlayScreenCtrl = s.psc;
   s.rifle->ZoomSlider = s.zoomSlider;
   if (auto* look = s.mainCamera->getComponent<PlayerLook>()) look->ZoomSlider = s.zoomSlider;

@@ -157,9 +157,10 @@ class NullRenderBackend final : public RenderBackend {
 // with the HUD drawn over it by Dear ImGui, then either shows it in the window or reads it back.
 class OpenGlRenderBackend : public RenderBackend {
  public:
-  // Needs a current OpenGL 3.3 core context. `sdlWindow` (an SDL_Window*) lets the HUD layer
-  // follow the window; null for offscreen use. Null, with the reason in `error`, when the
-  // context is not usable.
+  // Needs a current OpenGL 3.3 core context, which must still be current when the backend is
+  // destroyed (it frees its GPU objects). `sdlWindow` (an SDL_Window*) lets the HUD layer follow
+  // the window; null for offscreen use. Null, with the reason in `error`, when the context is
+  // not usable.
   static std::unique_ptr<OpenGlRenderBackend> create(void* sdlWindow, std::string* error);
 
   // Copies the last frame to the window's framebuffer of the given size (before a swap).

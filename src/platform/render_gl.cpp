@@ -12,6 +12,7 @@
 // when the picture leaves the target.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -301,11 +302,9 @@ class GlBackend final : public OpenGlRenderBackend {
   gl::TextureCache textures_;
   std::unique_ptr<gl::HudLayer> hud_;
   std::set<std::string, std::less<>> unknownKinds_;
+  std::set<GLenum> reportedErrors_;
   // Water surfaces found while drawing the opaque terrain, drawn with the transparent pass.
-  struct Water {
-    Mat4 model;
-  };
-  std::vector<Water> water_;
+  std::vector<Mat4> water_;
   std::vector<gl::ShapePart> shapeScratch_;
 };
 
@@ -415,6 +414,12 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   if (hud_ && hud_->ready()) hud_->draw(engine, frame);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   drewFrame_ = true;
+  // One line per kind of error: a broken state would otherwise repeat every frame.
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR && reportedErrors_.insert(e).second) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));
+    logWarning(std::string("Renderer: OpenGL reported error ") + code + " while drawing a frame");
+  }
 }
 
 void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass) {
@@ -538,7 +543,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     if (t->waterLevel && r.terrain) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
-      water_.push_back({item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size))});
+      water_.push_back(item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size)));
     }
     return;
   }
@@ -602,9 +607,9 @@ void GlBackend::drawWater() {
   lit_.set("uTransparent", true);
   lit_.set("uHeat", 0.04f);
   glDisable(GL_CULL_FACE);
-  for (const Water& w : water_) {
-    lit_.set("uModel", w.model);
-    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w.model))));
+  for (const Mat4& w : water_) {
+    lit_.set("uModel", w);
+    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w))));
     lit_.set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
     waterPlane_.draw();
   }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "platform/input.h"
@@ -115,6 +116,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     return fail(std::string("no display for a window (") + SDL_GetError() + ")");
   std::unique_ptr<GameWindow> w(new GameWindow());
   w->config_ = config;
+  // Without a display SDL falls back to drivers that draw nowhere: fine for offscreen pictures,
+  // but a game window there would run unseen.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!config.hidden && (driver == "offscreen" || driver == "dummy"))
+    return fail("no display to show a window on (only SDL's '" + driver +
+                "' video driver is available); set DISPLAY or run under xvfb-run -a");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

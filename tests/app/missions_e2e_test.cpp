@@ -36,6 +36,7 @@ class Missions : public ::testing::Test {
     coins = engine.store().getInt("Coins");
     levelUnlock = engine.store().getInt("LevelUnlock");
     wantedUnlock = engine.store().getInt("WantedLevelUnlock");
+    getBullets = engine.store().getInt("GetBullets");
     return r;
   }
   std::string valueOf(const std::string& event) const {
@@ -43,7 +44,7 @@ class Missions : public ::testing::Test {
       if (e.name == event) return e.value;
     return "<none>";
   }
-  int coins = 0, levelUnlock = 0, wantedUnlock = 0;
+  int coins = 0, levelUnlock = 0, wantedUnlock = 0, getBullets = 0;
 };
 
 TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
@@ -91,6 +92,24 @@ TEST_F(Missions, ScriptedMissesSpendTheBudget) {
   EXPECT_EQ(r.kills, 0);
   EXPECT_EQ(r.coinsPaid, 0);
   EXPECT_EQ(valueOf("F_M_1_L_"), "6");
+}
+
+TEST_F(Missions, ARewardedVideoBuysFiveMoreBulletsAfterTheBudgetIsSpent) {
+  // Four misses spend level 6's budget; on the failure panel the offer plays a video (5 s of real
+  // time), whose completion grants five bullets and puts the mission back to running.
+  std::string script = "frame 5 click 640 90\n";
+  for (int i = 0; i < 4; ++i) script += "frame " + std::to_string(60 + i * 150) + " click 1155 125\n";
+  script += "frame 1250 click 640 300\n";
+  MissionRequest req;
+  req.level = 6;
+  req.scriptText = script;
+  req.maxFrames = 1700;
+  MissionResult r = play(req);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_TRUE(r.decided);      // it was decided once ...
+  EXPECT_EQ(r.budget, 4 + 5);  // ... and the video's five bullets came on top of the budget
+  EXPECT_EQ(r.shots, 4);
+  EXPECT_EQ(getBullets, 1);
 }
 
 TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {

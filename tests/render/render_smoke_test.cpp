@@ -1,7 +1,8 @@
 // The renderer on a real OpenGL context: screenshots of the demo valley are not blank, show the
 // HUD, change with the scope's field of view and with the thermal filter, and the windowed loop
-// runs. Needs a display: DISPLAY, or an Xvfb this test starts itself; without either the tests
-// are skipped with the reason. Mesa's software renderer is enough (LIBGL_ALWAYS_SOFTWARE=1).
+// runs. Needs a display: DISPLAY, or an Xvfb this test starts itself (pictures alone also work on
+// SDL's offscreen driver); without one the tests are skipped with the reason. Mesa's software
+// renderer is enough (LIBGL_ALWAYS_SOFTWARE=1).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -41,19 +42,24 @@ class VirtualDisplay {
     static VirtualDisplay display;
     return display;
   }
-  // Empty when a display is usable; otherwise why not.
+  // Empty when offscreen pictures can be drawn; otherwise why not.
   const std::string& problem() const { return problem_; }
+  // Empty when a visible window can be opened too.
+  const std::string& windowProblem() const { return windowProblem_; }
 
  private:
   VirtualDisplay() {
     const char* display = std::getenv("DISPLAY");
-    if (!(display && *display)) startXvfb();
-    if (!problem_.empty()) return;
+    std::string xvfb;
+    if (!(display && *display)) xvfb = startXvfb();
     std::string why;
     WindowConfig probe;
     probe.hidden = true;
     probe.width = probe.height = 16;
-    if (!GameWindow::open(probe, &why)) problem_ = "no OpenGL 3.3 context on the display: " + why;
+    // Offscreen pictures also work without X, on SDL's offscreen (EGL) driver.
+    if (!GameWindow::open(probe, &why)) problem_ = "no OpenGL 3.3 context: " + why + (xvfb.empty() ? "" : "; " + xvfb);
+    probe.hidden = false;
+    if (!GameWindow::open(probe, &why)) windowProblem_ = "no window can be shown: " + why + (xvfb.empty() ? "" : "; " + xvfb);
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -62,12 +68,10 @@ class VirtualDisplay {
     }
   }
 
-  void startXvfb() {
+  // Returns why no Xvfb could be started (empty when it runs).
+  std::string startXvfb() {
     int fds[2];
-    if (pipe(fds) != 0) {
-      problem_ = "no DISPLAY, and no pipe to start Xvfb";
-      return;
-    }
+    if (pipe(fds) != 0) return "no DISPLAY, and no pipe to start Xvfb";
     // Xvfb picks a free display number and writes it to the descriptor it is given.
     const std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
@@ -76,8 +80,7 @@ class VirtualDisplay {
     if (rc != 0) {
       pid_ = -1;
       close(fds[0]);
-      problem_ = "no DISPLAY and no Xvfb to start (install xvfb, or run under xvfb-run -a)";
-      return;
+      return "no DISPLAY and no Xvfb to start (install xvfb, or run under xvfb-run -a)";
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -87,16 +90,15 @@ class VirtualDisplay {
       number += c;
     }
     close(fds[0]);
-    if (number.empty()) {
-      problem_ = "Xvfb started but reported no display";
-      return;
-    }
+    if (number.empty()) return "Xvfb started but reported no display";
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    return {};
   }
 
   pid_t pid_ = -1;
   std::string problem_;
+  std::string windowProblem_;
 };
 
 struct Patch {
@@ -267,6 +269,8 @@ TEST_F(RenderSmokeTest, ThermalFilterShowsAnimalsHotAndLaterCamerasDrawOverIt) {
 }
 
 TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
+  const std::string& problem = VirtualDisplay::instance().windowProblem();
+  if (!problem.empty()) GTEST_SKIP() << "no display for the windowed loop: " << problem;
   Engine engine;
   WindowedOptions options;
   options.window.vsync = false;
