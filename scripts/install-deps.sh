@@ -8,7 +8,7 @@ packages=(
   libglm-dev libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "app/demo.h"
 #include "app/window_main.h"
 #include "content/DataFile.h"
+#include "mission/PlayScreenController.h"
 #include "app/options.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -97,10 +98,33 @@ int runWindowedGame(const AppOptions& o, bool levelGiven) {
   req.gun = o.gun;
   WindowedOptions w;
   w.printFrameStats = o.frameStats;
+  if (o.noVsync) {
+    w.window.vsync = false;
+    w.window.maxFps = 0;
+  }
+  // The wheel and the controller's zoom move the zoom slider a step at a time.
+  w.hooks.zoom = [](float steps) {
+    if (auto* psc = Engine::current().findObjectOfType<PlayScreenController>())
+      if (Slider* z = psc->ZoomSlider.get()) z->setValue(z->value() + steps * 0.5f);
+  };
   if (o.frames) w.maxFrames = *o.frames;
-  w.start = [data, req](Engine& e) {
+  std::unique_ptr<Bot> bot;
+  std::string scriptText;
+  if (!o.scriptFile.empty()) {
+    std::ifstream in(o.scriptFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    scriptText = ss.str();
+  }
+  w.start = [&, data, req](Engine& e) {
     registerStandInMenu(e, data);
     launchMission(e, data, req);
+    if (o.bot) bot = std::make_unique<Bot>(e);
+    if (!scriptText.empty()) {
+      auto parsed = InputScript::parse(scriptText);
+      if (parsed.ok()) parsed.script.attach(e.service<Input>());
+      else std::fprintf(stderr, "hunter: the script is not used: %s\n", parsed.errors.front().c_str());
+    }
   };
   return runWindowed(*engine, w);
 }
@@ -162,7 +186,7 @@ int main(int argc, char** argv) {
   if (o.command == "store") return runStore(o);
   if (o.command == "events") return runEvents(o);
   if (o.command == "play") {
-    if (o.headless || o.bot || !o.scriptFile.empty() || !haveDisplay()) return runPlayCommand(o);
+    if (o.headless || !haveDisplay() || ((o.bot || !o.scriptFile.empty()) && !o.window)) return runPlayCommand(o);
     return runWindowedGame(o, true);
   }
   if (o.command == "screenshot") return runScreenshotCommand(o);

@@ -44,6 +44,8 @@ const char* usageText() {
          "  --gun G             equip gun G (0-9) for the mission\n"
          "  --bot               let the built-in hunter play\n"
          "  --frame-stats       windowed: print frame time and peak memory at exit\n"
+         "  --window            play: in a window even with --bot or --script (watch the bot)\n"
+         "  --no-vsync          windowed: draw as fast as possible (no vsync, no frame limit)\n"
          "  --script FILE       per-frame inputs (see docs in the README)\n"
          "  -h, --help          show this help\n";
 }
@@ -88,6 +90,10 @@ AppOptions parseOptions(int argc, char** argv) {
       if (const char* v = needValue("--scene")) o.scene = v;
     } else if (a == "--frame-stats") {
       o.frameStats = true;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--no-vsync") {
+      o.noVsync = true;
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--script") {

@@ -21,6 +21,8 @@ struct AppOptions {
   std::string scriptFile;
   std::string scene = "DemoScene";  // screenshot
   bool frameStats = false;
+  bool noVsync = false;
+  bool window = false;
   std::string error;    // set when the command line is malformed
 };
 

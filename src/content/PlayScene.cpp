@@ -62,6 +62,8 @@ struct Scene {
   GameObject* zoomCamera = nullptr;
   GameObject* aim = nullptr;
   Slider* zoomSlider = nullptr;
+  Vec3 overviewAt{0};
+  float overviewFacing = 0;
 
   float ground(float x, float z) const { return data.valley.terrain.heightAt(x, z); }
   Vec3 onGround(Vec2 xz) const { return {xz.x, ground(xz.x, xz.y), xz.y}; }
@@ -376,12 +378,15 @@ void buildRig(Scene& s) {
   }
   s.psc->MainCameraa = &mainCam;
 
-  // A wide view of the stand for the briefing, drawn under everything else.
-  GameObject& overview = e.createObject("Overview Camera");
-  Vec3 standPos = s.standPoint(stand);
-  float facing = s.data.content.stands[static_cast<size_t>(stand)].facing;
-  overview.transform().setPosition(standPos + eulerToQuat({0, facing, 0}) * Vec3(0, 9, -12));
-  overview.transform().setEulerAngles({12, facing, 0});
+  // The briefings' wide view of the stand lives on their panels, so it is gone once the hunt starts.
+  s.overviewAt = s.standPoint(stand);
+  s.overviewFacing = s.data.content.stands[static_cast<size_t>(stand)].facing;
+}
+
+void overviewCamera(Scene& s, GameObject& briefing) {
+  GameObject& overview = s.e.createObject("Overview Camera", &briefing);
+  overview.transform().setPosition(s.overviewAt + eulerToQuat({0, s.overviewFacing, 0}) * Vec3(0, 9, -12));
+  overview.transform().setEulerAngles({12, s.overviewFacing, 0});
   addCamera(overview, -1, true);
 }
 
@@ -525,6 +530,7 @@ void buildHud(Scene& s) {
   const LevelEntry& entry = s.data.levels.levels[static_cast<size_t>(level)];
   GameObject& objective = ui::panel(e, "Objective", hud, panelBg, true);
   gh.Objective = &objective;
+  overviewCamera(s, objective);
   ui::label(e, "Title", objective, ui::kTop, {0, -80}, {900, 60}, "LEVEL " + std::to_string(gm.CurrentLevelNumber), 44);
   ui::label(e, "Objective text", objective, ui::kCentre, {0, 60}, {1000, 140}, entry.objective, 28);
   ui::label(e, "Reward text", objective, ui::kCentre, {0, -40}, {1000, 50}, entry.reward, 24, Color{1, 0.85f, 0.3f, 1});
@@ -540,6 +546,7 @@ void buildHud(Scene& s) {
 
   GameObject& wantedMenu = ui::panel(e, "WantedMenu", hud, panelBg, false);
   gh.WantedMenu = &wantedMenu;
+  overviewCamera(s, wantedMenu);
   ui::label(e, "Title", wantedMenu, ui::kTop, {0, -50}, {900, 60}, "WANTED", 48, Color{0.9f, 0.3f, 0.2f, 1});
   gh.WantedImageSprite = &ui::image(e, "WantedImage", wantedMenu, ui::kCentre, {-220, 20}, {240, 320});
   int w = std::clamp(gm.CurrentWantedLevelNumber, 0, static_cast<int>(s.data.content.wanted.size()) - 1);
