@@ -16,11 +16,15 @@
 #include <filesystem>
 #include <string>
 
+#include "app/PlayRunner.h"
 #include "app/render_demo.h"
 #include "app/window_main.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/input.h"
+#include "services/CustomAnalytics.h"
+#include "state/GameManager.h"
 #include "platform/render.h"
 #include "platform/screenshot.h"
 #include "platform/ui.h"
@@ -288,6 +292,45 @@ TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
   // The engine is left with the null backend and goes on headless.
   EXPECT_NE(engine.service<RenderSystem>().nullBackend(), nullptr);
   engine.step();
+}
+
+}  // namespace
+}  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// The real play scene, level 1, with the hunt started by a tap on its start button.
+TEST_F(RenderSmokeTest, LevelOneShowsTheHudAndTheScopeViewDiffers) {
+  GameManager::resetForNewProcess();
+  CustomAnalytics::configureInMemory();
+  static auto data = loadGameData(HUNTER_SOURCE_ASSETS);
+  auto capture = [&](const std::string& name, const std::string& script) -> std::optional<Image> {
+    Engine engine;
+    const auto png = dir_ / name;
+    MissionRequest req;
+    req.level = 1;
+    int rc = runScreenshot(
+        engine,
+        [&](Engine& e) {
+          launchMission(e, data, req);
+          InputScript::parse(script).script.attach(e.service<Input>());
+        },
+        40, png);
+    if (rc != 0) return std::nullopt;
+    auto bytes = AppServices::readFile(png);
+    if (!bytes) return std::nullopt;
+    return decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())).image;
+  };
+  // Start the hunt; for the second picture also open the scope.
+  auto normal = capture("level1.png", "frame 3 click 640 90\n");
+  auto scoped = capture("level1-scope.png", "frame 3 click 640 90\nframe 12 click 990 80\n");
+  ASSERT_TRUE(normal && scoped);
+  EXPECT_GT(patchOf(*normal, {0, 0, 1280, 720}).stddev, 0.05f) << "the picture is (nearly) one colour";
+  const Patch sky = patchOf(*normal, {560, 600, 160, 40});
+  const Patch fire = patchOf(*normal, {1090, 60, 130, 130});  // the fire button, bottom right
+  EXPECT_GT(glm::length(fire.mean - sky.mean), 0.2f) << "the HUD's fire button looks like the sky";
+  EXPECT_GT(difference(*normal, *scoped), 0.05f) << "the scope view looks like the normal view";
 }
 
 }  // namespace
