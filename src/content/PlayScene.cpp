@@ -12,6 +12,8 @@
 #include "content/UiBuild.h"
 #include "content/WantedPosters.h"
 #include "mission/InfraredController.h"
+#include "mission/LevelPreVIew.h"
+#include "mission/LevelPreviewM2.h"
 #include "mission/LevelsOnOffMAnager.h"
 #include "mission/PlayScreenController.h"
 #include "mission/PlayerPositionHandler.h"
@@ -205,6 +207,43 @@ void placeAnimal(Scene& s, GameObject& parent, int stand, const AnimalData& a, i
     p->Coward = a.role == AnimalRole::Coward;
     p->idle = points.empty();
     p->Male = a.male;
+  }
+}
+
+// The surroundings a preview shows before a level's own animals appear: a few grazers further out.
+GameObject& previewSurroundings(Scene& s, GameObject& parent, int stand, int seed) {
+  GameObject& env = s.e.createObject("Preview surroundings", &parent);
+  env.setActive(false);
+  for (int i = 0; i < 3; ++i) {
+    AnimalData grazer;
+    grazer.kind = AnimalKind::Grazer;
+    grazer.role = AnimalRole::Scenery;
+    grazer.at = {-30.0f + 30.0f * i, 70.0f + 8.0f * ((seed + i) % 3)};
+    grazer.appearance = i == 1 ? "deer" : "doe";
+    placeAnimal(s, env, stand, grazer, seed + i);
+  }
+  return env;
+}
+
+// Level 1 opens on its surroundings for a few seconds; levels 5 to 9 on a ten-second preview
+// with a countdown of their own. Both live on the level manager, so they start with the hunt.
+void buildPreviews(Scene& s, GameObject& levelManager, LevelsOnOffMAnager& dressing) {
+  const GameContent& c = s.data.content;
+  auto& first = levelManager.addComponent<LevelPreVIew>();
+  first.Totalime = 4;
+  first.levelPreviewEnv.push_back(&previewSurroundings(s, levelManager, c.levels[0].stand, 1));
+  if (GameObject* level1 = dressing.Levels[1].get())
+    for (GameObject* child : level1->children())
+      if (child->getComponent<Patrol>() || child->getComponent<Patrol1>()) first.OtherObjects.push_back(child);
+
+  const int mission = GameManager::Instance().CurrentLevelNumber;
+  if (GameManager::Instance().Wanted || mission < 5 || mission > 9) return;
+  auto& preview = levelManager.addComponent<LevelPreviewM2>();
+  preview.Totalime = s.data.levels.levels[static_cast<size_t>(mission)].timeLimit;
+  for (int level = 5; level <= 9; ++level) {
+    preview.LevelGame.push_back(dressing.Levels[static_cast<size_t>(level)]);
+    preview.levelPreviewEnv.push_back(
+        &previewSurroundings(s, levelManager, c.levels[static_cast<size_t>(level - 1)].stand, level * 3));
   }
 }
 
@@ -706,6 +745,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   auto& dressing = levelManager.addComponent<LevelsOnOffMAnager>();
   auto& wanted = levelManager.addComponent<WantedLevelController>();
   buildLevels(s, levelManager, dressing, wanted);
+  buildPreviews(s, levelManager, dressing);
   gh.LevelManager = &levelManager;
   (void)gm;
 }

@@ -113,10 +113,11 @@ TEST_F(Missions, ARewardedVideoBuysFiveMoreBulletsAfterTheBudgetIsSpent) {
 }
 
 TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {
-  // One shot into the air: the targets run for their escape points and one gets away.
+  // One shot into the air once the level's preview is over: the targets run for their escape
+  // points and one gets away.
   MissionRequest req;
   req.level = 9;
-  req.scriptText = "frame 5 click 640 90\nframe 60 click 1155 125\n";
+  req.scriptText = "frame 5 click 640 90\nframe 700 click 1155 125\n";
   MissionResult r = play(req);
   ASSERT_TRUE(r.decided);
   EXPECT_FALSE(r.success);

@@ -37,8 +37,11 @@ TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
   GameObject* level = engine.find("LevelManager/Level 1");
   ASSERT_NE(level, nullptr);
   EXPECT_TRUE(level->activeInHierarchy());
+  // Level 1 opens on a short preview of its surroundings; its own animals come after it.
+  EXPECT_TRUE(engine.findObjectsOfType<Patrol>().empty());
+  engine.runFor(4.5);
   auto patrols = engine.findObjectsOfType<Patrol>();
-  EXPECT_GE(patrols.size(), 1u);
+  ASSERT_GE(patrols.size(), 1u);
   Vec3 before = patrols.front()->transform().position();
   engine.runFor(3);
   EXPECT_GT(glm::distance(before, patrols.front()->transform().position()), 0.5f);
