@@ -38,6 +38,16 @@ void hideMarkers(GameObject& object) {
     if (marker->enabled()) marker->setEnabled(false);
 }
 
+void gotoNextPoint(const std::vector<ObjectRef>& points, int32_t& destPoint, NavMeshAgent* agent,
+                   DestinationRequest& request) {
+  if (points.empty()) return;
+  const int32_t count = static_cast<int32_t>(points.size());
+  if (destPoint < 0 || destPoint >= count) destPoint = ((destPoint % count) + count) % count;
+  Vec3 p;
+  if (positionOf(points[static_cast<size_t>(destPoint)], p)) request.go(agent, p);
+  destPoint = (destPoint + 1) % count;
+}
+
 void patrolCycle(float& moveTime, float dt, NavMeshAgent* a, Animator* anim) {
   constexpr float kWalkUntil = 10, kStandUntil = 15, kRunUntil = 17, kCycleLength = 21;
   constexpr float kWalkSpeed = 2, kRunSpeed = 3;

@@ -3,7 +3,9 @@
 // be missing, and the corpse chores (kinematic body, markers off). Every helper skips quietly
 // when the part it would touch is absent, because animals without an agent or an animator (test
 // doubles, scenery) run the same rules.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/animation.h"
 #include "platform/maths.h"
@@ -48,6 +50,11 @@ class DestinationRequest {
   Vec3 target_{0};
   Vec3 onMesh_{0};
 };
+
+// Heads for waypoint `destPoint` and moves it on to the next one, cyclically. An index outside
+// the list (scene data may hand any) is wrapped into it rather than read past. No waypoints: nothing.
+void gotoNextPoint(const std::vector<ObjectRef>& points, int32_t& destPoint, NavMeshAgent* agent,
+                   DestinationRequest& request);
 
 // One frame of the walkers' 21-second patrol cycle: walk to 10 s, stand to 15 s, run to 17 s and
 // keep running, back to walking at 21 s. The bounds overlap on purpose: at exactly 10 s standing

@@ -35,13 +35,7 @@ void MoveBetweenPoints::goTo(const ObjectRef& target) {
   if (animal::positionOf(target, p)) request_.go(agent.get(), p);
 }
 
-void MoveBetweenPoints::GotoNextPoint() {
-  if (points.empty()) return;
-  const int32_t count = static_cast<int32_t>(points.size());
-  if (destPoint < 0 || destPoint >= count) destPoint = ((destPoint % count) + count) % count;
-  goTo(points[static_cast<size_t>(destPoint)]);
-  destPoint = (destPoint + 1) % count;
-}
+void MoveBetweenPoints::GotoNextPoint() { animal::gotoNextPoint(points, destPoint, agent.get(), request_); }
 
 void MoveBetweenPoints::update() {
   GameManager& g = GameManager::Instance();

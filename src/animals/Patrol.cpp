@@ -46,14 +46,7 @@ void Patrol::goTo(const ObjectRef& target) {
   if (animal::positionOf(target, p)) request_.go(agent.get(), p);
 }
 
-void Patrol::GotoNextPoint() {
-  if (points.empty()) return;
-  const int32_t count = static_cast<int32_t>(points.size());
-  // Scene data may hand us any index; wrap it into the list instead of reading past it.
-  if (destPoint < 0 || destPoint >= count) destPoint = ((destPoint % count) + count) % count;
-  goTo(points[static_cast<size_t>(destPoint)]);
-  destPoint = (destPoint + 1) % count;
-}
+void Patrol::GotoNextPoint() { animal::gotoNextPoint(points, destPoint, agent.get(), request_); }
 
 void Patrol::update() {
   GameManager& g = GameManager::Instance();

@@ -37,13 +37,7 @@ void Patrol1::goTo(const ObjectRef& target) {
   if (animal::positionOf(target, p)) request_.go(agent.get(), p);
 }
 
-void Patrol1::GotoNextPoint() {
-  if (points.empty()) return;
-  const int32_t count = static_cast<int32_t>(points.size());
-  if (destPoint < 0 || destPoint >= count) destPoint = ((destPoint % count) + count) % count;
-  goTo(points[static_cast<size_t>(destPoint)]);
-  destPoint = (destPoint + 1) % count;
-}
+void Patrol1::GotoNextPoint() { animal::gotoNextPoint(points, destPoint, agent.get(), request_); }
 
 void Patrol1::update() {
   GameManager& g = GameManager::Instance();
