@@ -98,6 +98,17 @@ void main() {
 }
 )";
 
+// The same triangle at the far plane: drawn after the scene with the depth test, the sky is shaded
+// only where nothing else covers it (a software rasteriser pays for every shaded pixel).
+constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 constexpr const char* kSkyFragment = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
@@ -326,7 +337,7 @@ bool GlBackend::init(std::string& error) {
     return false;
   }
   if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) device_ = r;
-  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kFullscreenVertex, kSkyFragment, error) ||
+  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kSkyVertex, kSkyFragment, error) ||
       !filter_.build(kFullscreenVertex, kFilterFragment, error) ||
       !particle_.build(kParticleVertex, kParticleFragment, error))
     return false;
@@ -434,8 +445,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   switch (pass.clear) {
     case CameraClear::Skybox:
-      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-      drawSky(frame, pass);
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // the sky follows the opaque pass
       break;
     case CameraClear::SolidColor:
       glClearColor(pass.background.r, pass.background.g, pass.background.b, 0.02f);
@@ -473,6 +483,8 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
     drawParts(parts, item, false);
   }
 
+  if (pass.clear == CameraClear::Skybox) drawSky(frame, pass);
+
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
@@ -493,7 +505,8 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
 }
 
 void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // only the pixels still at the far plane
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -508,6 +521,8 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  lit_.use();
 }
 
 const GpuMesh& GlBackend::capsule(float aspect) {
