@@ -1,11 +1,14 @@
 #pragma once
-// Reading the play scene's per-mission tables without running past their end: a number with no
-// entry is reported once and skipped.
+// Small helpers for the mission behaviours' scene references: tables read without running past
+// their end (a number with no entry is reported and skipped), and optional objects and labels
+// that are switched or written only when the scene supplied them.
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/object.h"
 #include "platform/ref.h"
+#include "platform/ui.h"
 
 namespace hunter {
 
@@ -22,15 +25,16 @@ inline GameObject* objectAt(std::vector<ObjectRef>& table, int index, const char
   return r ? r->get() : nullptr;
 }
 
-inline void setAllActive(std::vector<ObjectRef>& objects, bool active);
-
-}  // namespace hunter
-
-#include "platform/object.h"
-
-namespace hunter {
-inline void setAllActive(std::vector<ObjectRef>& objects, bool active) {
-  for (auto& o : objects)
-    if (GameObject* g = o.get()) g->setActive(active);
+inline void setActive(const ObjectRef& object, bool active) {
+  if (GameObject* g = object.get()) g->setActive(active);
 }
+
+inline void setAllActive(const std::vector<ObjectRef>& objects, bool active) {
+  for (const ObjectRef& o : objects) setActive(o, active);
+}
+
+inline void setText(const Ref<Text>& label, std::string text) {
+  if (Text* t = label.get()) t->text = std::move(text);
+}
+
 }  // namespace hunter

@@ -1,5 +1,6 @@
 #include "mission/PlayScreenController.h"
 
+#include "mission/MissionTables.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scenes.h"
@@ -9,9 +10,6 @@
 
 namespace hunter {
 namespace {
-void setActive(const ObjectRef& o, bool active) {
-  if (GameObject* g = o.get()) g->setActive(active);
-}
 void setCameraEnabled(const Ref<Camera>& cam, bool enabled) {
   if (Camera* c = cam.get()) c->setEnabled(enabled);
 }

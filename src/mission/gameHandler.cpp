@@ -6,6 +6,7 @@
 
 #include "animals/Patrol.h"
 #include "mission/LevelEvents.h"
+#include "mission/MissionTables.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -24,14 +25,6 @@ namespace {
 
 GameManager& gm() { return GameManager::Instance(); }
 SettingsStore& store() { return Engine::current().store(); }
-
-void setActive(const ObjectRef& o, bool active) {
-  if (GameObject* g = o.get()) g->setActive(active);
-}
-
-void setText(const Ref<Text>& label, std::string text) {
-  if (Text* t = label.get()) t->text = std::move(text);
-}
 
 }  // namespace
 

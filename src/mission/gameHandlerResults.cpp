@@ -1,5 +1,6 @@
 // The result screens of a decided mission: the success screen pays and unlocks, the failure
 // screen only shows the panel. Both send their level event.
+#include "mission/MissionTables.h"
 #include "mission/LevelEvents.h"
 #include "mission/PlayScreenController.h"
 #include "mission/PlayerPositionHandler.h"
@@ -7,15 +8,6 @@
 #include "state/GameManager.h"
 
 namespace hunter {
-namespace {
-void setActive(const ObjectRef& o, bool active) {
-  if (GameObject* g = o.get()) g->setActive(active);
-}
-void setText(const Ref<Text>& label, std::string text) {
-  if (Text* t = label.get()) t->text = std::move(text);
-}
-}  // namespace
-
 void gameHandler::ShowLevelComplete() {
   GameManager& g = GameManager::Instance();
   levelEvents::sendMissionEvent("S_");

@@ -88,19 +88,11 @@ void main() {
 }
 )";
 
-// A triangle that covers the viewport, made from the vertex number alone.
+// A triangle that covers the viewport, made from the vertex number alone. It lies on the far
+// plane: the sky, drawn after the scene with the depth test, is then shaded only where nothing
+// covers it (a software rasteriser pays for every shaded pixel); the filter pass draws it with
+// the depth test off.
 constexpr const char* kFullscreenVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-// The same triangle at the far plane: drawn after the scene with the depth test, the sky is shaded
-// only where nothing else covers it (a software rasteriser pays for every shaded pixel).
-constexpr const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
   vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -337,7 +329,7 @@ bool GlBackend::init(std::string& error) {
     return false;
   }
   if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) device_ = r;
-  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kSkyVertex, kSkyFragment, error) ||
+  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kFullscreenVertex, kSkyFragment, error) ||
       !filter_.build(kFullscreenVertex, kFilterFragment, error) ||
       !particle_.build(kParticleVertex, kParticleFragment, error))
     return false;
