@@ -5,12 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "app/AppSetup.h"
 #include "app/PlayRunner.h"
-#include "content/DataFile.h"
-#include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "services/CustomAnalytics.h"
@@ -18,29 +15,6 @@
 
 namespace hunter {
 namespace {
-
-std::filesystem::path dataDirOf(const AppOptions& o) {
-  return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
-}
-
-std::shared_ptr<const GameData> loadDataOrExplain(int& exitCode) {
-  try {
-    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
-  } catch (const DataFileError& e) {
-    std::fprintf(stderr, "hunter: %s\n", e.what());
-    exitCode = 2;
-    return nullptr;
-  }
-}
-
-std::unique_ptr<Engine> newEngine(const std::filesystem::path& dataDir, uint64_t seed) {
-  EngineConfig cfg;
-  cfg.randomSeed = seed;
-  cfg.store = SettingsStore::open(dataDir);
-  cfg.dataDir = dataDir;
-  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
-  return std::make_unique<Engine>(std::move(cfg));
-}
 
 std::string missionName(int level, int wanted) {
   return level == 0 ? "wanted " + std::to_string(wanted + 1) : "level " + std::to_string(level);
@@ -56,9 +30,8 @@ void printResult(const MissionResult& r, int level, int wanted) {
 }  // namespace
 
 int runPlayCommand(const AppOptions& o) {
-  int code = 0;
-  auto data = loadDataOrExplain(code);
-  if (!data) return code;
+  auto data = loadGameDataOrExplain();
+  if (!data) return 2;
   if (o.level > 30 || (o.level == 0 && o.wanted >= static_cast<int>(data->content.wanted.size()))) {
     std::fprintf(stderr, "hunter play: there is no %s (levels 1-30; wanted targets 0-%zu with --level 0)\n",
                  missionName(o.level, o.wanted).c_str(), data->content.wanted.size() - 1);
@@ -74,20 +47,10 @@ int runPlayCommand(const AppOptions& o) {
   req.gun = o.gun;
   req.bot = o.bot;
   req.maxFrames = o.frames.value_or(0);
-  if (!o.scriptFile.empty()) {
-    std::ifstream in(o.scriptFile);
-    if (!in) {
-      std::fprintf(stderr, "hunter play: cannot read the script '%s'\n", o.scriptFile.c_str());
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    req.scriptText = ss.str();
-    if (req.scriptText.empty()) req.scriptText = "\n";
-  }
+  if (!readScriptFile(o, "play", req.scriptText)) return 2;
   std::filesystem::path dir = dataDirOf(o);
   CustomAnalytics::configure(dir);
-  auto engine = newEngine(dir, req.seed);
+  auto engine = makeAppEngine(dir, req.seed);
   MissionResult r = runMission(*engine, data, req);
   if (!r.error.empty()) {
     std::fprintf(stderr, "hunter play: %s\n", r.error.c_str());
@@ -102,9 +65,8 @@ int runCampaignCommand(const AppOptions& o) {
     std::fprintf(stderr, "hunter campaign: only the bot plays the campaign headless; add --bot\n");
     return 2;
   }
-  int code = 0;
-  auto data = loadDataOrExplain(code);
-  if (!data) return code;
+  auto data = loadGameDataOrExplain();
+  if (!data) return 2;
   // A fresh store in a temporary folder: the player's own progress is never touched.
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("hunter-campaign-" + std::to_string(::getpid()));
@@ -128,7 +90,7 @@ int runCampaignCommand(const AppOptions& o) {
     std::fprintf(stderr, "\r[%-30s] %2d/%d %-10s", std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
                  missionName(level, wanted).c_str());
     std::fflush(stderr);
-    auto engine = newEngine(dir, 1000 + static_cast<uint64_t>(i));
+    auto engine = makeAppEngine(dir, 1000 + static_cast<uint64_t>(i));
     MissionRequest req;
     req.level = level;
     req.wanted = wanted;

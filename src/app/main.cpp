@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/Campaign.h"
+#include "app/AppSetup.h"
 #include "app/Bot.h"
 #include "app/PlayRunner.h"
 #include "app/StandInMenu.h"
 #include "app/demo.h"
 #include "app/window_main.h"
-#include "content/DataFile.h"
 #include "mission/PlayScreenController.h"
 #include "app/options.h"
 #include "platform/app_services.h"
@@ -24,10 +22,6 @@
 using namespace hunter;
 
 namespace {
-
-std::filesystem::path dataDirOf(const AppOptions& o) {
-  return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
-}
 
 int runStore(const AppOptions& o) {
   std::string sub = o.args.empty() ? "show" : o.args[0];
@@ -68,29 +62,18 @@ bool haveDisplay() {
   return (x && *x) || (w && *w);
 }
 
+// The windowed game and its pictures play on the player's own saves and open links for real.
 std::unique_ptr<Engine> windowedEngine(const AppOptions& o) {
-  EngineConfig cfg;
-  cfg.store = SettingsStore::open(dataDirOf(o));
-  cfg.dataDir = dataDirOf(o);
-  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
-  cfg.openUrlsForReal = true;
   CustomAnalytics::configure(dataDirOf(o));
-  return std::make_unique<Engine>(std::move(cfg));
-}
-
-std::shared_ptr<const GameData> loadData() {
-  try {
-    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
-  } catch (const DataFileError& e) {
-    std::fprintf(stderr, "hunter: %s\n", e.what());
-    return nullptr;
-  }
+  return makeAppEngine(dataDirOf(o), 12345, true);
 }
 
 // The game in a window, straight into a mission (the newest unlocked level by default).
 int runWindowedGame(const AppOptions& o, bool levelGiven) {
-  auto data = loadData();
+  auto data = loadGameDataOrExplain();
   if (!data) return 2;
+  std::string scriptText;
+  if (!readScriptFile(o, "play", scriptText)) return 2;
   auto engine = windowedEngine(o);
   MissionRequest req;
   req.level = levelGiven ? o.level : std::clamp(engine->store().getInt("LevelUnlock"), 1, 30);
@@ -109,22 +92,11 @@ int runWindowedGame(const AppOptions& o, bool levelGiven) {
   };
   if (o.frames) w.maxFrames = *o.frames;
   std::unique_ptr<Bot> bot;
-  std::string scriptText;
-  if (!o.scriptFile.empty()) {
-    std::ifstream in(o.scriptFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    scriptText = ss.str();
-  }
   w.start = [&, data, req](Engine& e) {
     registerStandInMenu(e, data);
     launchMission(e, data, req);
     if (o.bot) bot = std::make_unique<Bot>(e);
-    if (!scriptText.empty()) {
-      auto parsed = InputScript::parse(scriptText);
-      if (parsed.ok()) parsed.script.attach(e.service<Input>());
-      else std::fprintf(stderr, "hunter: the script is not used: %s\n", parsed.errors.front().c_str());
-    }
+    if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());
   };
   return runWindowed(*engine, w);
 }
@@ -138,26 +110,15 @@ int runScreenshotCommand(const AppOptions& o) {
     std::fprintf(stderr, "hunter screenshot: only the play scene \"DemoScene\" can be drawn for now\n");
     return 2;
   }
-  auto data = loadData();
+  auto data = loadGameDataOrExplain();
   if (!data) return 2;
+  std::string scriptText;
+  if (!readScriptFile(o, "screenshot", scriptText)) return 2;
   auto engine = windowedEngine(o);
   MissionRequest req;
   req.level = o.level;
   req.wanted = o.wanted;
   req.gun = o.gun;
-  std::string scriptText;
-  if (!o.scriptFile.empty()) {
-    std::ifstream in(o.scriptFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = InputScript::parse(ss.str());
-    if (!in || !parsed.ok()) {
-      std::fprintf(stderr, "hunter screenshot: cannot use the script '%s': %s\n", o.scriptFile.c_str(),
-                   parsed.errors.empty() ? "unreadable" : parsed.errors.front().c_str());
-      return 2;
-    }
-    scriptText = ss.str();
-  }
   // The bot or a script may set the scene up (start the hunt, aim, open the scope) before the shot.
   std::unique_ptr<Bot> bot;
   bool useBot = o.bot;
@@ -200,12 +161,9 @@ int main(int argc, char** argv) {
     return runPlayCommand(headless);
   }
   if (o.command == "demo") {
-    EngineConfig cfg;
-    cfg.store = SettingsStore::open(dataDirOf(o));
-    cfg.dataDir = dataDirOf(o);
     CustomAnalytics::configure(dataDirOf(o));
-    Engine engine(std::move(cfg));
-    return runDemo(engine, o);
+    auto engine = makeAppEngine(dataDirOf(o));
+    return runDemo(*engine, o);
   }
   std::fprintf(stderr, "hunter: unknown command '%s'\n\n%s", o.command.c_str(), usageText());
   return 2;

@@ -1,0 +1,58 @@
+#include "app/AppSetup.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "content/DataFile.h"
+#include "platform/app_services.h"
+#include "platform/input.h"
+#include "platform/settings_store.h"
+
+namespace hunter {
+
+std::filesystem::path dataDirOf(const AppOptions& o) {
+  return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
+}
+
+std::shared_ptr<const GameData> loadGameDataOrExplain() {
+  try {
+    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
+  } catch (const DataFileError& e) {
+    std::fprintf(stderr, "hunter: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, uint64_t seed, bool openUrlsForReal) {
+  EngineConfig cfg;
+  cfg.randomSeed = seed;
+  cfg.store = SettingsStore::open(dataDir);
+  cfg.dataDir = dataDir;
+  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
+  cfg.openUrlsForReal = openUrlsForReal;
+  return std::make_unique<Engine>(std::move(cfg));
+}
+
+bool readScriptFile(const AppOptions& o, const char* command, std::string& text) {
+  text.clear();
+  if (o.scriptFile.empty()) return true;
+  std::ifstream in(o.scriptFile);
+  if (!in) {
+    std::fprintf(stderr, "hunter %s: cannot read the script '%s'\n", command, o.scriptFile.c_str());
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  auto parsed = InputScript::parse(text);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "hunter %s: the script '%s' is malformed: %s\n", command, o.scriptFile.c_str(),
+                 parsed.errors.front().c_str());
+    return false;
+  }
+  if (text.empty()) text = "\n";  // an empty script still means "scripted": no bot, no inputs
+  return true;
+}
+
+}  // namespace hunter

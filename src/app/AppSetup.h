@@ -1,0 +1,31 @@
+#pragma once
+// What every command of `hunter` sets up the same way: where saves live, the checked game data,
+// an engine on the saved progress, and a script file of inputs.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "content/PlayScene.h"
+#include "platform/engine.h"
+
+namespace hunter {
+
+// --data-dir, or the XDG data folder.
+std::filesystem::path dataDirOf(const AppOptions& options);
+
+// The data files under the assets folder; null after printing the one clear message of a damaged
+// file (the caller exits with code 2).
+std::shared_ptr<const GameData> loadGameDataOrExplain();
+
+// An engine on the store in `dataDir`, with the packaged assets folder. Links are opened only when
+// asked (the windowed game); headless runs only record them.
+std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, uint64_t seed = 12345,
+                                      bool openUrlsForReal = false);
+
+// Reads and checks --script: false (after printing why, naming `command`) when the file cannot be
+// read or is malformed; true with `text` empty when no script was given.
+bool readScriptFile(const AppOptions& options, const char* command, std::string& text);
+
+}  // namespace hunter
