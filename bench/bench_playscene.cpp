@@ -3,11 +3,9 @@
 // scene's build time.
 #include <benchmark/benchmark.h>
 
-#include "app/GameScenes.h"
-#include "mission/PlayerPositionHandler.h"
+#include "content/MissionLaunch.h"
 #include "mission/gameHandler.h"
 #include "platform/log.h"
-#include "platform/scenes.h"
 #include "animals/Patrol.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
@@ -33,10 +31,9 @@ int busiestLevel() {
 
 void startMission(Engine& engine, int level) {
   GameManager::resetForNewProcess();
-  GameManager::Instance().CurrentLevelNumber = level;
-  PlayerPositionHandler::Wanted = false;
-  registerGameScenes(engine, data());
-  engine.service<SceneManager>().loadScene("DemoScene");
+  MissionRequest req;
+  req.level = level;
+  launchMission(engine, data(), req);
   engine.step();
   engine.step();
   gameHandler::_instancee->PlayGame();
@@ -75,9 +72,9 @@ void BM_BuildPlayScene(benchmark::State& state) {
   CustomAnalytics::configureInMemory();
   for (auto _ : state) {
     Engine engine;
-    GameManager::Instance().CurrentLevelNumber = 5;
-    registerGameScenes(engine, data());
-    engine.service<SceneManager>().loadScene("DemoScene");
+    MissionRequest req;
+    req.level = 5;
+    launchMission(engine, data(), req);
     engine.step();
     benchmark::DoNotOptimize(engine.objectCount());
   }

@@ -41,7 +41,7 @@ int runPlayCommand(const AppOptions& o) {
     std::fprintf(stderr, "hunter play: guns are numbered 0 to 9\n");
     return 2;
   }
-  MissionRequest req;
+  RunRequest req;
   req.level = o.level;
   req.wanted = o.wanted;
   req.gun = o.gun;
@@ -91,7 +91,7 @@ int runCampaignCommand(const AppOptions& o) {
                  missionName(level, wanted).c_str());
     std::fflush(stderr);
     auto engine = makeAppEngine(dir, 1000 + static_cast<uint64_t>(i));
-    MissionRequest req;
+    RunRequest req;
     req.level = level;
     req.wanted = wanted;
     req.bot = true;

@@ -1,15 +1,10 @@
 #include "app/PlayRunner.h"
 
 #include "app/Bot.h"
-#include "app/GameScenes.h"
-#include "mission/PlayerPositionHandler.h"
 #include "mission/gameHandler.h"
 #include "platform/input.h"
 #include "platform/scenes.h"
-#include "platform/ui.h"
-#include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
-#include "state/keys.h"
 
 namespace hunter {
 
@@ -18,25 +13,7 @@ std::string outcomeText(const MissionResult& r) {
   return r.success ? "success" : "failure";
 }
 
-void launchMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
-  GameManager& gm = GameManager::Instance();
-  gm.Wanted = req.level == 0;
-  PlayerPositionHandler::Wanted = gm.Wanted;
-  gm.CurrentLevelNumber = req.level;
-  gm.CurrentWantedLevelNumber = req.wanted;
-  CustomAnalytics::logLevelStarted("Mode_Selected_", gm.Wanted ? "2" : "1");
-  SettingsStore& store = engine.store();
-  if (req.gun) {
-    store.setInt(keys::Weapons, *req.gun);
-    store.setInt(keys::indexed(keys::Weapons, *req.gun), 1);
-  }
-  store.setInt(keys::indexed(keys::Weapons, 0), 1);  // gun 0 is always owned, as the shop says
-  engine.service<UiSystem>();
-  registerGameScenes(engine, std::move(data));
-  engine.service<SceneManager>().loadScene("DemoScene");
-}
-
-MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& req) {
+MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const RunRequest& req) {
   MissionResult result;
   GameManager& gm = GameManager::Instance();
   const int coinsBefore = gm.GetCoins();

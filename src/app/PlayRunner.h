@@ -6,14 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "content/MissionLaunch.h"
 #include "content/PlayScene.h"
 
 namespace hunter {
 
-struct MissionRequest {
-  int level = 1;           // 1..30, or 0 for wanted mode
-  int wanted = 0;          // wanted target index in wanted mode
-  std::optional<int> gun;  // equip (and own) this gun first
+// The mission to launch, and how the runner plays it.
+struct RunRequest : MissionRequest {
   bool bot = false;
   std::string scriptText;  // per-frame inputs; empty for none
   int maxFrames = 0;       // 0: until the result screen has been up for two seconds (or time out)
@@ -35,12 +34,8 @@ struct MissionResult {
   std::string error;  // a malformed script, a missing scene...
 };
 
-// What level selection does when it launches a mission, then the play scene's load (at the next
-// frame boundary): the game state and mode flags, the "Mode_Selected_" event, the gun, the scenes.
-void launchMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& request);
-
 // Plays one mission on the engine's store. The engine must be new (no scene loaded).
-MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const MissionRequest& request);
+MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const RunRequest& request);
 
 // "success" / "failure" / "undecided".
 std::string outcomeText(const MissionResult& r);

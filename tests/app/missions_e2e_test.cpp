@@ -30,7 +30,7 @@ class Missions : public ::testing::Test {
     CustomAnalytics::configureInMemory();
     CustomAnalytics::clearRecordedEvents();
   }
-  MissionResult play(MissionRequest req) {
+  MissionResult play(RunRequest req) {
     Engine engine;
     MissionResult r = runMission(engine, gameData(), req);
     coins = engine.store().getInt("Coins");
@@ -49,7 +49,7 @@ class Missions : public ::testing::Test {
 
 TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
   std::string script;
-  MissionRequest req;
+  RunRequest req;
   req.level = 1;
   req.bot = true;
   req.recordScript = &script;
@@ -62,7 +62,7 @@ TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
 
   // The same inputs from a script, on a fresh store and game state: the same win.
   SetUp();
-  MissionRequest replay;
+  RunRequest replay;
   replay.level = 1;
   replay.scriptText = script;
   MissionResult r = play(replay);
@@ -81,7 +81,7 @@ TEST_F(Missions, ScriptedMissesSpendTheBudget) {
   // Press the start button, then tap the fire button every second without aiming at anything.
   std::string script = "frame 5 click 640 90\n";
   for (int i = 0; i < 7; ++i) script += "frame " + std::to_string(60 + i * 150) + " click 1155 125\n";
-  MissionRequest req;
+  RunRequest req;
   req.level = 6;  // budget 4, no charger to end it first
   req.scriptText = script;
   MissionResult r = play(req);
@@ -100,7 +100,7 @@ TEST_F(Missions, ARewardedVideoBuysFiveMoreBulletsAfterTheBudgetIsSpent) {
   std::string script = "frame 5 click 640 90\n";
   for (int i = 0; i < 4; ++i) script += "frame " + std::to_string(60 + i * 150) + " click 1155 125\n";
   script += "frame 1250 click 640 300\n";
-  MissionRequest req;
+  RunRequest req;
   req.level = 6;
   req.scriptText = script;
   req.maxFrames = 1700;
@@ -115,7 +115,7 @@ TEST_F(Missions, ARewardedVideoBuysFiveMoreBulletsAfterTheBudgetIsSpent) {
 TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {
   // One shot into the air once the level's preview is over: the targets run for their escape
   // points and one gets away.
-  MissionRequest req;
+  RunRequest req;
   req.level = 9;
   req.scriptText = "frame 5 click 640 90\nframe 700 click 1155 125\n";
   MissionResult r = play(req);
@@ -126,7 +126,7 @@ TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {
 }
 
 TEST_F(Missions, WantedWinRaisesTheWantedUnlock) {
-  MissionRequest req;
+  RunRequest req;
   req.level = 0;
   req.wanted = 2;
   req.bot = true;
@@ -140,7 +140,7 @@ TEST_F(Missions, WantedWinRaisesTheWantedUnlock) {
 }
 
 TEST_F(Missions, MalformedScriptIsReportedNotPlayed) {
-  MissionRequest req;
+  RunRequest req;
   req.level = 1;
   req.scriptText = "frame 5 click 640\n";
   MissionResult r = play(req);

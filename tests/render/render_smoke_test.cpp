@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/PlayRunner.h"
+#include "content/MissionLaunch.h"
 #include "app/render_demo.h"
 #include "app/window_main.h"
 #include "platform/app_services.h"

@@ -1,8 +1,8 @@
-#include "app/StandInMenu.h"
+#include "content/StandInMenu.h"
 
 #include <algorithm>
 
-#include "app/PlayRunner.h"
+#include "content/MissionLaunch.h"
 #include "content/HudNotices.h"
 #include "content/UiBuild.h"
 #include "platform/app_services.h"

@@ -1,4 +1,4 @@
-#include "app/GameScenes.h"
+#include "content/GameScenes.h"
 
 #include "platform/scenes.h"
 
