@@ -18,6 +18,9 @@ void launchMission(Engine& engine, std::shared_ptr<const GameData> data, const M
   gm.CurrentWantedLevelNumber = req.wanted;
   CustomAnalytics::logLevelStarted("Mode_Selected_", gm.Wanted ? "2" : "1");
   SettingsStore& store = engine.store();
+  // A fresh install reads "LevelUnlock" 0; the campaign page raises it to 1 before any campaign
+  // mission can start, so that winning level 1 unlocks level 2.
+  if (!gm.Wanted && gm.GetLevelUnlock() <= 0) store.setInt(keys::LevelUnlock, 1);
   if (req.gun) {
     store.setInt(keys::Weapons, *req.gun);
     store.setInt(keys::indexed(keys::Weapons, *req.gun), 1);

@@ -1,8 +1,8 @@
 #pragma once
 // The one way a mission starts. The menus, the headless runner, the bot's campaign and the window
 // all launch through `launchMission`: it writes the chosen mission into the game state as level
-// selection does, sends "Mode_Selected_", equips the gun and loads the play scene at the next
-// frame boundary. Callers never set the mission fields of `GameManager` themselves.
+// selection does, raises "LevelUnlock" to 1 on a fresh store for a campaign mission, sends
+// "Mode_Selected_", equips the gun and loads the play scene at the next frame boundary. Callers never set the mission fields of `GameManager` themselves.
 #include <memory>
 #include <optional>
 

@@ -72,7 +72,7 @@ TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
   EXPECT_EQ(r.shots, won.shots);
   EXPECT_EQ(r.coinsPaid, won.coinsPaid);
   EXPECT_EQ(coins, won.coinsPaid);
-  EXPECT_EQ(levelUnlock, 1);
+  EXPECT_EQ(levelUnlock, 2) << "winning level 1 on a fresh store unlocks level 2";
   EXPECT_EQ(valueOf("S_M_1_L_"), "1");
   EXPECT_EQ(valueOf("Start_M_1_L_"), "1");
 }
