@@ -88,8 +88,7 @@ int runWindowedGame(const AppOptions& o, bool levelGiven) {
   }
   // The wheel and the controller's zoom move the zoom slider a step at a time.
   w.hooks.zoom = [](float steps) {
-    if (auto* psc = Engine::current().findObjectOfType<PlayScreenController>())
-      if (Slider* z = psc->ZoomSlider.get()) z->setValue(z->value() + steps * 0.5f);
+    if (auto* psc = Engine::current().findObjectOfType<PlayScreenController>()) psc->zoomBy(steps);
   };
   if (o.frames) w.maxFrames = *o.frames;
   std::unique_ptr<Bot> bot;

@@ -33,6 +33,8 @@ PlayScreenController::PlayScreenController() {
   HUNTER_OPERATION(PlayScreenController, GoToMissionsScreen);
   HUNTER_OPERATION(PlayScreenController, RestartMissions);
   HUNTER_OPERATION(PlayScreenController, SetTimeScaleToZero);
+  HUNTER_OPERATION(PlayScreenController, scopeButtonPressed);
+  HUNTER_OPERATION(PlayScreenController, zoomSliderMoved);
   HUNTER_SEQUENCE(PlayScreenController, OutOfBulletsWarning);
   HUNTER_SEQUENCE(PlayScreenController, Customeffect);
   HUNTER_SEQUENCE(PlayScreenController, SuccessSequence);
@@ -158,6 +160,31 @@ void PlayScreenController::zoomOff() {
   setActive(ZoomImage, false);
   if (Camera* zc = ZoomCam.get()) zc->fieldOfView = 60;
   setActive(Aim, true);
+}
+
+void PlayScreenController::scopeButtonPressed() {
+  if (Slider* z = ZoomSlider.get())
+    if (z->value() <= z->minValue()) z->setValueWithoutNotify(z->minValue() + 2 * kZoomStep);
+  ZoomOn();
+  setActive(Fire1, true);
+  setActive(Fire2, true);
+  setActive(ZoomSlider1, true);
+}
+
+void PlayScreenController::zoomSliderMoved() {
+  const Slider* z = ZoomSlider.get();
+  if (z && z->value() <= z->minValue())
+    zoomOff();
+  else
+    UpdateZoom();
+}
+
+void PlayScreenController::zoomBy(float steps) {
+  Slider* z = ZoomSlider.get();
+  if (!z) return;
+  const float before = z->value();
+  z->setValueWithoutNotify(before + steps * kZoomStep);
+  if (z->value() != before) zoomSliderMoved();
 }
 
 void PlayScreenController::ReloadStarted() { UpdateZoom(); }

@@ -67,11 +67,21 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   void RestartMissions();
   void SetTimeScaleToZero();
 
+  // The scope button: enters the scope at the slider's zoom, or at the first zoom step when the
+  // slider rests at its bottom (which means no zoom), and shows the scoped controls.
+  void scopeButtonPressed();
+  // The zoom slider was moved: its bottom leaves the scope, any other value re-applies the zoom.
+  void zoomSliderMoved();
+  // Wheel or controller zoom: moves the slider by `steps` zoom steps (+ zooms in).
+  void zoomBy(float steps);
+
   Sequence OutOfBulletsWarning();
   Sequence Customeffect();
   Sequence SuccessSequence();
 
  private:
+  static constexpr float kZoomStep = 0.5f;  // slider units per wheel step
+
   float sliderValue() const;
   void setShootingControlsActive(bool active);
   void movePlayerToStart();

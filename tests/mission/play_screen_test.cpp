@@ -147,6 +147,85 @@ TEST_F(PlayScreen, ShotAsksTheScopeToZoomOut) {
   EXPECT_EQ(psc->ZoomSlider->value(), 0.0f);
 }
 
+// The scene's zoom control: a slider from 1 (no zoom) to 5, with the scoped controls beside it.
+class ScopeControls : public PlayScreen {
+ protected:
+  void SetUp() override {
+    PlayScreen::SetUp();
+    build();
+    psc->ZoomSlider->setRange(1, 5);
+    psc->ZoomSlider->setValueWithoutNotify(1);
+    for (ObjectRef* o : {&psc->Fire1, &psc->Fire2, &psc->ZoomSlider1}) {
+      *o = &engine.createObject("Scoped control");
+      (*o)->setActive(false);
+    }
+    engine.step();
+  }
+  bool scoped() const { return zoomCam->enabled() && !mainCam->enabled() && psc->ZoomImage->activeSelf(); }
+  bool scopedControlsShown() const {
+    return psc->Fire1->activeSelf() && psc->Fire2->activeSelf() && psc->ZoomSlider1->activeSelf();
+  }
+};
+
+TEST_F(ScopeControls, ScopeButtonFromRestEntersAtTheFirstZoomStepWithItsControls) {
+  psc->scopeButtonPressed();
+  EXPECT_TRUE(scoped());
+  EXPECT_TRUE(scopedControlsShown());
+  EXPECT_FLOAT_EQ(psc->ZoomSlider->value(), 2.0f);
+  EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 22.0f);
+  psc->zoomOff();
+  EXPECT_FALSE(scoped());
+  EXPECT_FALSE(psc->Fire1->activeSelf());
+  // A zoom the player chose is kept the next time.
+  psc->ZoomSlider->setValueWithoutNotify(4);
+  psc->scopeButtonPressed();
+  EXPECT_FLOAT_EQ(psc->ZoomSlider->value(), 4.0f);
+  EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 44.0f);
+}
+
+TEST_F(ScopeControls, SliderAtItsBottomLeavesTheScopeAnyOtherValueZooms) {
+  psc->scopeButtonPressed();
+  psc->ZoomSlider->setValueWithoutNotify(3.5f);
+  psc->zoomSliderMoved();
+  EXPECT_TRUE(scoped());
+  EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 11.0f * 3.5f);
+  psc->ZoomSlider->setValueWithoutNotify(1);
+  psc->zoomSliderMoved();
+  EXPECT_FALSE(scoped());
+  EXPECT_TRUE(mainCam->enabled());
+  EXPECT_FALSE(scopedControlsShown());
+}
+
+struct ZoomStepCase {
+  const char* name;
+  float from;
+  float steps;
+  float expectedValue;
+  bool expectScoped;
+};
+
+class ZoomSteps : public ScopeControls, public ::testing::WithParamInterface<ZoomStepCase> {};
+
+TEST_P(ZoomSteps, MoveTheSliderAndLeaveTheScopeOnlyAtTheBottom) {
+  const ZoomStepCase& c = GetParam();
+  psc->ZoomSlider->setValueWithoutNotify(c.from);
+  psc->scopeButtonPressed();
+  psc->zoomBy(c.steps);
+  EXPECT_FLOAT_EQ(psc->ZoomSlider->value(), c.expectedValue);
+  EXPECT_EQ(scoped(), c.expectScoped);
+  if (c.expectScoped) {
+    EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 11.0f * c.expectedValue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheel, ZoomSteps,
+                         ::testing::Values(ZoomStepCase{"in_one_step", 2, 1, 2.5f, true},
+                                           ZoomStepCase{"out_one_step", 3, -1, 2.5f, true},
+                                           ZoomStepCase{"out_to_the_bottom", 2, -2, 1, false},
+                                           ZoomStepCase{"out_past_the_bottom", 2, -5, 1, false},
+                                           ZoomStepCase{"in_past_the_top", 4, 10, 5, true}),
+                         [](const ::testing::TestParamInfo<ZoomStepCase>& i) { return std::string(i.param.name); });
+
 TEST_F(PlayScreen, BulletCameraStartAndEnd) {
   build();
   engine.step();

@@ -1,0 +1,195 @@
+// The player rig of the play scene: the view with its main, scope and thermal animal cameras,
+// the guns and the barrel, the player's position object with the look limits, the spawn points
+// of every mission, and the two bullet cameras with their bullet models.
+#include "content/PlaySceneParts.h"
+#include "content/UiBuild.h"
+#include "mission/InfraredController.h"
+#include "mission/PlayScreenController.h"
+#include "mission/PlayerPositionHandler.h"
+#include "mission/gameHandler.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/layers.h"
+#include "shooting/CreateBullet.h"
+#include "shooting/CreateBullet2.h"
+#include "shooting/PlayerLook.h"
+#include "shooting/PlayerLookLimit.h"
+#include "shooting/PlayerShooting.h"
+#include "state/GameManager.h"
+
+namespace hunter::play_scene {
+namespace {
+
+GameObject& makeBulletModel(Build& s, int children) {
+  GameObject& t = s.e.createTemplate("BulletModel");
+  GameObject& model = s.e.createObject("Model", &t);
+  auto& r = model.addComponent<Renderer>("capsule");
+  r.localBounds = Bounds{{0, 0, 0}, {0.02f, 0.02f, 0.06f}};
+  r.tint = Color{0.8f, 0.6f, 0.2f, 1};
+  for (int i = 1; i < children; ++i) {
+    GameObject& point = s.e.createObject("Point " + std::to_string(i), &t);
+    point.transform().setLocalPosition({0, 0.05f * i, -0.3f * i});
+  }
+  return t;
+}
+
+// The view half (cameras) and the gun half (weapons and the barrel) of the player.
+void buildPlayer(Build& s) {
+  Engine& e = s.e;
+  gameHandler& gh = *s.gh;
+  GameObject& player = e.createObject("Player");
+  player.setTag("Player");
+  s.player = &player;
+  GameObject& view = e.createObject("PlayerCom2", &player);  // the view half of the rig
+  view.setActive(false);
+  GameObject& mainCam = e.createObject("Main Camera", &view);
+  mainCam.setTag("MainCamera");
+  mainCam.transform().setLocalPosition({0, kEyeHeight, 0});
+  addCamera(mainCam, 0, true);
+  mainCam.addComponent<AudioListener>();
+  ColorFilter& thermal = mainCam.addComponent<ColorFilter>();
+  thermal.setEnabled(false);
+  s.mainCamera = &mainCam;
+  GameObject& zoomCam = e.createObject("ZoomCam", &mainCam);
+  zoomCam.setTag("ZoomCam");
+  addCamera(zoomCam, 1, false);
+  ColorFilter& zoomThermal = zoomCam.addComponent<ColorFilter>();
+  zoomThermal.setEnabled(false);
+  zoomCam.addComponent<checkinfra>().CFP = &zoomThermal;
+  s.zoomCamera = &zoomCam;
+  GameObject& animalCam = e.createObject("AnimalCamera", &mainCam);
+  Camera& ac = addCamera(animalCam, 3, false);
+  ac.clearFlags = CameraClear::DepthOnly;
+  // Only the animals (their bodies sit on the ray-ignoring layer, their zones on "PossibleTarget").
+  ac.cullingMask = layers::bit(layers::kIgnoreRaycast) | layers::bit(layers::kPossibleTarget);
+  animalCam.addComponent<ThermalCamView>().NormalCam = zoomCam.getComponent<Camera>();
+
+  GameObject& guns = e.createObject("PlayerCom1", &mainCam);  // the gun half, turned with the view
+  guns.setActive(false);
+  e.createObject("Hands", &guns);
+  GameObject& holder = e.createObject("Guns", &guns);  // child 1: the guns and the barrel
+  for (int i = 0; i < kGuns; ++i) {
+    GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
+    w.transform().setLocalPosition({0.24f, -0.26f, 0.75f});
+    auto& r = w.addComponent<Renderer>("box");
+    r.localBounds = Bounds{{0, 0, 0}, {0.025f, 0.035f, 0.45f}};
+    r.tint = Color{0.15f + 0.05f * (i % 3), 0.12f, 0.1f, 1};
+    auto& anim = w.addComponent<LegacyAnimation>();
+    anim.addClip({PlayerShooting::fireClip(i), 0.25f, WrapMode::Once});
+    anim.addClip({PlayerShooting::reloadClip(i), 1.2f, WrapMode::Once});
+    gh.PlayerWihWeapon.push_back(&w);
+  }
+  GameObject& barrel = e.createObject("WeaponBarrel", &holder);
+  barrel.setTag("WeaponBarrel");
+  barrel.transform().setLocalPosition({0, 0, 0.3f});
+  s.rifle = &barrel.addComponent<PlayerShooting>();
+
+  gh.PlayerCom1 = &guns;
+  gh.PlayerCom2 = &view;
+}
+
+// The player's position object: where the opening sequence puts the player, and the look limits.
+// Returns the stand the mission is played from.
+int buildPlayerPosition(Build& s) {
+  Engine& e = s.e;
+  GameManager& gm = GameManager::Instance();
+  GameObject& pos = e.createObject("PlayerPos");
+  pos.setTag("PlayerPos");
+  pos.setActive(false);
+  LookLimits limits;
+  int stand = 0;
+  if (gm.Wanted) {
+    int w = std::clamp(gm.CurrentWantedLevelNumber, 0, static_cast<int>(s.data.content.wanted.size()) - 1);
+    limits = s.data.content.wanted[static_cast<size_t>(w)].limits;
+    stand = s.data.content.wanted[static_cast<size_t>(w)].stand;
+  } else {
+    int l = std::clamp(gm.CurrentLevelNumber, 1, 30);
+    limits = s.data.content.levels[static_cast<size_t>(l - 1)].limits;
+    stand = s.data.content.levels[static_cast<size_t>(l - 1)].stand;
+  }
+  auto& lookLimit = pos.addComponent<PlayerLookLimit>();
+  lookLimit.left = limits.left;
+  lookLimit.right = limits.right;
+  lookLimit.up = limits.up;
+  lookLimit.down = limits.down;
+  pos.transform().setPosition(s.standPoint(stand));
+  pos.transform().setEulerAngles({0, s.data.content.stands[static_cast<size_t>(stand)].facing, 0});
+  s.gh->PlayerPos = &pos;
+  return stand;
+}
+
+// Where the player stands in each mission.
+void buildSpawnPoints(Build& s) {
+  Engine& e = s.e;
+  GameObject& spawns = e.createObject("Spawn points");
+  auto& placement = e.createObject("PlayerPositionHandler").addComponent<PlayerPositionHandler>();
+  placement.PLayer = s.player;
+  auto spawnAt = [&](const std::string& name, int standIndex) {
+    GameObject& p = e.createObject(name, &spawns);
+    p.transform().setLocalPosition(s.standPoint(standIndex));
+    p.transform().setLocalEulerAngles({0, s.data.content.stands[static_cast<size_t>(standIndex)].facing, 0});
+    return ObjectRef(&p);
+  };
+  placement.PlayerSpawnPoint.push_back(spawnAt("Spawn 0", 0));
+  for (const LevelContent& l : s.data.content.levels)
+    placement.PlayerSpawnPoint.push_back(spawnAt("Spawn " + std::to_string(l.index), l.stand));
+  for (const WantedTarget& w : s.data.content.wanted)
+    placement.SpawnPointsWanted.push_back(spawnAt("Wanted spawn " + std::to_string(w.index), w.stand));
+}
+
+void buildBulletCameras(Build& s) {
+  Engine& e = s.e;
+  GameObject& mainCam = *s.mainCamera;
+  GameObject& bulletCam = e.createObject("BulletCam");
+  bulletCam.setTag("BulletCam");
+  addCamera(bulletCam, 5, false).fieldOfView = 50;
+  GameObject& overlay = e.createObject("BulletCamOverlay", &bulletCam);
+  overlay.addComponent<Canvas>().sortOrder = 5;
+  ui::image(e, "Letterbox top", overlay, ui::kTop, {0, 0}, {1280, 70}, Color{0, 0, 0, 0.85f});
+  ui::image(e, "Letterbox bottom", overlay, ui::kBottom, {0, 0}, {1280, 70}, Color{0, 0, 0, 0.85f});
+  overlay.setActive(false);
+  // The bullet cameras aim at the model's children; both models carry enough of them.
+  GameObject& first = makeBulletModel(s, 7);
+  GameObject& second = makeBulletModel(s, 7);
+  auto& cb1 = e.createObject("BulletScript").addComponent<CreateBullet>();
+  cb1.gameObject().setTag("BulletScript");
+  auto& cb2 = e.createObject("BulletScript2").addComponent<CreateBullet2>();
+  cb2.gameObject().setTag("BulletScript2");
+  for (BulletCameraFlight* cb : {static_cast<BulletCameraFlight*>(&cb1), static_cast<BulletCameraFlight*>(&cb2)}) {
+    cb->BulletModel = cb == &cb1 ? &first : &second;
+    cb->MainCameraa = &mainCam;
+    cb->PlayScreenCtrl = s.psc;
+  }
+  s.psc->MainCameraa = &mainCam;
+}
+
+}  // namespace
+
+Camera& addCamera(GameObject& o, int depth, bool enabled) {
+  Camera& c = o.addComponent<Camera>();
+  c.depth = static_cast<float>(depth);
+  c.setEnabled(enabled);
+  return c;
+}
+
+void buildRig(Build& s) {
+  buildPlayer(s);
+  const int stand = buildPlayerPosition(s);
+  auto& look = s.mainCamera->addComponent<PlayerLook>();
+  look.PlayScreenCtrl = s.psc;
+  buildSpawnPoints(s);
+  buildBulletCameras(s);
+
+  // The briefings' wide view of the stand lives on their panels, so it is gone once the hunt starts.
+  s.overviewAt = s.standPoint(stand);
+  s.overviewFacing = s.data.content.stands[static_cast<size_t>(stand)].facing;
+}
+
+void overviewCamera(Build& s, GameObject& briefing) {
+  GameObject& overview = s.e.createObject("Overview Camera", &briefing);
+  overview.transform().setPosition(s.overviewAt + eulerToQuat({0, s.overviewFacing, 0}) * Vec3(0, 9, -12));
+  overview.transform().setEulerAngles({12, s.overviewFacing, 0});
+  addCamera(overview, -1, true);
+}
+
+}  // namespace hunter::play_scene

@@ -1,0 +1,64 @@
+#pragma once
+// The pieces the play scene is built from, shared by its builder files: the player rig
+// (PlayRig.cpp), the heads-up display and panels (PlayHud.cpp) and the level content
+// (PlayLevels.cpp). Only the play scene's builder includes this.
+#include "content/PlayScene.h"
+#include "platform/camera.h"
+#include "platform/ui.h"
+
+namespace hunter {
+
+class gameHandler;
+class LevelsOnOffMAnager;
+class PlayScreenController;
+class PlayerShooting;
+class WantedLevelController;
+
+namespace play_scene {
+
+constexpr float kEyeHeight = 5.5f;  // the stand's platform (4 m) plus the hunter's eyes
+constexpr int kGuns = 10;
+
+// What one build of the play scene shares between its pieces. The pointers live only while the
+// scene is being built, so plain pointers are enough.
+struct Build {
+  Engine& e;
+  const GameData& data;
+  gameHandler* gh = nullptr;
+  PlayScreenController* psc = nullptr;
+  PlayerShooting* rifle = nullptr;
+  GameObject* hud = nullptr;
+  GameObject* player = nullptr;
+  GameObject* mainCamera = nullptr;
+  GameObject* zoomCamera = nullptr;
+  GameObject* aim = nullptr;
+  Slider* zoomSlider = nullptr;
+  Vec3 overviewAt{0};
+  float overviewFacing = 0;
+
+  float ground(float x, float z) const { return data.valley.terrain.heightAt(x, z); }
+  Vec3 onGround(Vec2 xz) const { return {xz.x, ground(xz.x, xz.y), xz.y}; }
+  Vec3 standPoint(int stand) const {
+    const StandData& s = data.content.stands.at(static_cast<size_t>(stand));
+    return onGround({s.x, s.z});
+  }
+};
+
+Camera& addCamera(GameObject& o, int depth, bool enabled);
+
+// The player with the view, the scope, the thermal animal camera and the guns; the player's
+// position object with the look limits; the spawn points; the bullet cameras.
+void buildRig(Build& s);
+// The briefings' wide view of the stand, a child of the briefing panel so it goes with it.
+void overviewCamera(Build& s, GameObject& briefing);
+
+// The running mission's display and controls, the briefings, the result and pause panels.
+void buildHud(Build& s);
+
+// Every campaign level's and wanted target's content, inactive until the dressing switches one on.
+void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing, WantedLevelController& wanted);
+// The previews that open level 1 and levels 5 to 9.
+void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing);
+
+}  // namespace play_scene
+}  // namespace hunter
