@@ -9,7 +9,7 @@ namespace hunter {
 
 AdMediation::AdMediation(Engine& engine) : engine_(engine) {
   // Before the every-frame calls, so a video that ends this frame is reported to this frame's code.
-  hookId_ = engine_.addHook(FrameHook::FrameStart, [this] { advance(); });
+  hookId_ = engine_.addHook(FrameHook::FrameStart, [this] { advance(); }, hookRank::kServices);
 }
 
 AdMediation::~AdMediation() { engine_.removeHook(hookId_); }

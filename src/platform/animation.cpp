@@ -365,8 +365,8 @@ void Animator::onDetached() {
 // ---- AnimationSystem
 
 AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {
-  frameStartHook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); });
-  afterUpdateHook_ = engine.addHook(FrameHook::AfterUpdate, [this] { afterUpdate(); });
+  frameStartHook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); }, hookRank::kAnimation);
+  afterUpdateHook_ = engine.addHook(FrameHook::AfterUpdate, [this] { afterUpdate(); }, hookRank::kAnimation);
 }
 
 AnimationSystem::~AnimationSystem() {

@@ -217,7 +217,7 @@ void AudioListener::setVolume(float volume) { AudioSystem::current().setListener
 // ---- AudioSystem
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine), backend_(std::make_unique<NullAudioBackend>()) {
-  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); });
+  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); }, hookRank::kServices);
 }
 
 AudioSystem::~AudioSystem() {

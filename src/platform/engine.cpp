@@ -81,7 +81,7 @@ AppServices& Engine::app() {
       data = std::filesystem::temp_directory_path() / ("hunter-run-" + std::to_string(::getpid()));
     app_ = std::make_unique<AppServices>(data, assetsDir_);
     if (!openUrlsForReal_) app_->setUrlOpener(AppServices::recordOnlyOpener());
-    addHook(FrameHook::FrameStart, [this] { app_->poll(); });
+    addHook(FrameHook::FrameStart, [this] { app_->poll(); }, hookRank::kWindowEvents);
   }
   return *app_;
 }
@@ -326,21 +326,52 @@ GameObject* Engine::find(std::string_view path) const {
 
 // ---- the frame
 
-int Engine::addHook(FrameHook where, std::function<void()> fn) {
-  hooks_.push_back({nextHookId_, where, std::move(fn)});
+int Engine::addHook(FrameHook where, std::function<void()> fn, int rank) {
+  Hook hook{nextHookId_, where, rank, std::move(fn)};
+  if (hookWalkDepth_ > 0) {
+    // Inserting now could shift the hook being walked; it joins once the walk is over.
+    hooksAddedDuringWalk_.push_back(std::move(hook));
+  } else {
+    insertHook(std::move(hook));
+  }
   return nextHookId_++;
 }
 
+void Engine::insertHook(Hook hook) {
+  auto at = std::upper_bound(hooks_.begin(), hooks_.end(), hook.rank,
+                             [](int rank, const Hook& h) { return rank < h.rank; });
+  hooks_.insert(at, std::move(hook));
+}
+
 void Engine::removeHook(int id) {
-  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) { return h.id == id; }), hooks_.end());
+  std::erase_if(hooksAddedDuringWalk_, [&](const Hook& h) { return h.id == id; });
+  if (hookWalkDepth_ == 0) {
+    std::erase_if(hooks_, [&](const Hook& h) { return h.id == id; });
+    return;
+  }
+  // Erasing during a walk would make the walk skip the hook after this one.
+  for (Hook& h : hooks_)
+    if (h.id == id) {
+      h.removed = true;
+      hooksRemovedDuringWalk_ = true;
+    }
 }
 
 void Engine::runHooks(FrameHook where) {
+  ++hookWalkDepth_;
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].where == where) {
-      auto fn = hooks_[i].fn;  // the hook may remove itself
+    if (hooks_[i].where == where && !hooks_[i].removed) {
+      auto fn = hooks_[i].fn;  // a copy: the hook may remove itself, which marks it only
       fn();
     }
+  if (--hookWalkDepth_ > 0) return;
+  if (hooksRemovedDuringWalk_) {
+    std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
+    hooksRemovedDuringWalk_ = false;
+  }
+  auto added = std::move(hooksAddedDuringWalk_);
+  hooksAddedDuringWalk_.clear();
+  for (Hook& h : added) insertHook(std::move(h));
 }
 
 void Engine::runFixedSteps() {

@@ -48,7 +48,25 @@ struct EngineConfig {
   std::unique_ptr<Clock> clock;  // null: FixedClock(1/60)
 };
 
+// The points of the frame where platform services hook in, listed in the order the frame
+// reaches them (see the frame order above; FixedStep and AfterFixedStep come once per fixed step).
 enum class FrameHook { FrameStart, FixedStep, AfterFixedStep, AfterUpdate, Gui, Render, FrameEnd };
+
+// Where a hook runs within its point: lower ranks first, equal ranks in the order they were
+// added. The ranks fix the order the services rely on, whichever service happens to be created
+// first:
+//   FrameStart:  window events, then input, then the touch controls that read it, then animation
+//                auto-play, then the services (audio, ads, notices)
+//   AfterUpdate: navigation agents move, then animation advances and poses
+namespace hookRank {
+inline constexpr int kWindowEvents = 0;
+inline constexpr int kInput = 10;
+inline constexpr int kInputReaders = 20;
+inline constexpr int kNavigation = 30;
+inline constexpr int kAnimation = 40;
+inline constexpr int kServices = 50;
+inline constexpr int kDefault = 100;
+}  // namespace hookRank
 
 // A platform facility (physics, navigation, audio ...) owned by the engine and found by type.
 class EngineService {
@@ -127,8 +145,11 @@ class Engine {
   void runFor(double realSeconds);  // whole frames of the clock's step
   void setClock(std::unique_ptr<Clock> clock);
 
-  // Hooks run at fixed points of the frame, in the order they were added.
-  int addHook(FrameHook where, std::function<void()> fn);
+  // Hooks run at fixed points of the frame, by rank, then in the order they were added.
+  // Changes during a walk of a point are deferred: a hook removed during the walk does not run
+  // if it has not run yet and leaves after the walk, without disturbing the others; a hook added
+  // during the walk first runs the next time its point comes.
+  int addHook(FrameHook where, std::function<void()> fn, int rank = hookRank::kDefault);
   void removeHook(int id);
 
   // Scene switch at the end of the frame: every object not marked to survive is destroyed, then
@@ -224,9 +245,15 @@ class Engine {
   struct Hook {
     int id;
     FrameHook where;
+    int rank;
     std::function<void()> fn;
+    bool removed = false;
   };
-  std::vector<Hook> hooks_;
+  void insertHook(Hook hook);
+  std::vector<Hook> hooks_;  // sorted by rank, then by id
+  std::vector<Hook> hooksAddedDuringWalk_;
+  int hookWalkDepth_ = 0;
+  bool hooksRemovedDuringWalk_ = false;
   int nextHookId_ = 1;
   std::function<void()> pendingSwitch_;
   uint64_t transformEpoch_ = 1;

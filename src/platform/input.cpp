@@ -99,7 +99,7 @@ Key keyFromSdl(int32_t sdlKeycode) {
 
 Input::Input(Engine& engine)
     : engine_(engine), keysHeld_(kKeyCount, false), keysDown_(kKeyCount, false), keysUp_(kKeyCount, false) {
-  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); });
+  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); }, hookRank::kInput);
 }
 
 Input::~Input() { engine_.removeHook(hook_); }

@@ -214,7 +214,7 @@ using navdetail::Agent;
 using navdetail::World;
 
 NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<World>()) {
-  hookId_ = engine_.addHook(FrameHook::AfterUpdate, [this] { update(); });
+  hookId_ = engine_.addHook(FrameHook::AfterUpdate, [this] { update(); }, hookRank::kNavigation);
 }
 
 NavigationWorld::~NavigationWorld() {

@@ -74,8 +74,8 @@ void TouchButton::onDetached() {
 // ---- TouchControlsSystem
 
 TouchControlsSystem::TouchControlsSystem(Engine& engine) : engine_(engine), input_(engine.service<Input>()) {
-  // Input exists first, so its frame-start hook (which applies this frame's events) runs before ours.
-  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); });
+  // After input's frame-start hook, which applies this frame's events.
+  hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); }, hookRank::kInputReaders);
 }
 
 TouchControlsSystem::~TouchControlsSystem() { engine_.removeHook(hook_); }

@@ -9,7 +9,7 @@ namespace hunter {
 ToastService::ToastService(Engine& engine) : engine_(engine) {
   // Counted at frame start, so a toast shown during a frame is drawn in that frame with its full
   // time, and one that runs out is gone before anything is drawn.
-  hookId_ = engine_.addHook(FrameHook::FrameStart, [this] { advance(); });
+  hookId_ = engine_.addHook(FrameHook::FrameStart, [this] { advance(); }, hookRank::kServices);
 }
 
 ToastService::~ToastService() { engine_.removeHook(hookId_); }

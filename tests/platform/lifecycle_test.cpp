@@ -250,5 +250,61 @@ TEST_F(LifecycleTest, FrameOrderFixedStepsThenUpdateThenSequencesThenLate) {
                                               "late", "gui"}));
 }
 
+// Every hook point and the behaviours' calls of one frame, recorded in the order they come;
+// hooks are added out of rank order to show that the rank, not the adding order, decides.
+TEST_F(LifecycleTest, HookPointsAndRanksRunInTheDocumentedOrder) {
+  struct Calls : BehaviourOf<Calls> {
+    void fixedUpdate() override { g_calls.push_back("fixedUpdate"); }
+    void update() override { g_calls.push_back("update"); }
+    void lateUpdate() override { g_calls.push_back("late"); }
+    void onGui() override { g_calls.push_back("onGui"); }
+  };
+  engine.createObject("o").addComponent<Calls>();
+  engine.step(0.02);  // the first run, out of the way
+  take();
+  auto hook = [&](FrameHook where, const std::string& name, int rank) {
+    engine.addHook(where, [name] { g_calls.push_back(name); }, rank);
+  };
+  hook(FrameHook::FrameEnd, "frameEnd", hookRank::kDefault);
+  hook(FrameHook::Render, "render", hookRank::kDefault);
+  hook(FrameHook::Gui, "gui", hookRank::kDefault);
+  hook(FrameHook::AfterUpdate, "animation", hookRank::kAnimation);
+  hook(FrameHook::AfterUpdate, "navigation", hookRank::kNavigation);
+  hook(FrameHook::AfterFixedStep, "physicsEvents", hookRank::kDefault);
+  hook(FrameHook::FixedStep, "physicsStep", hookRank::kDefault);
+  hook(FrameHook::FrameStart, "services", hookRank::kServices);
+  hook(FrameHook::FrameStart, "touchControls", hookRank::kInputReaders);
+  hook(FrameHook::FrameStart, "input", hookRank::kInput);
+  hook(FrameHook::FrameStart, "services-added-later", hookRank::kServices);
+  hook(FrameHook::FrameStart, "windowEvents", hookRank::kWindowEvents);
+  engine.step(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"windowEvents", "input", "touchControls", "services",
+                                              "services-added-later", "physicsStep", "fixedUpdate", "physicsEvents",
+                                              "update", "navigation", "animation", "late", "onGui", "gui", "render",
+                                              "frameEnd"}));
+}
+
+TEST_F(LifecycleTest, HookChangesDuringTheWalkOfAPointAreDeferred) {
+  int selfRemover = 0, secondRemover = 0, removedBeforeItsTurn = 0;
+  selfRemover = engine.addHook(FrameHook::AfterUpdate, [&] {
+    g_calls.push_back("removes itself");
+    engine.removeHook(selfRemover);
+  });
+  engine.addHook(FrameHook::AfterUpdate, [] { g_calls.push_back("next of the same point"); });
+  secondRemover = engine.addHook(FrameHook::AfterUpdate, [&] {
+    g_calls.push_back("removes a later one and itself, adds one");
+    engine.removeHook(removedBeforeItsTurn);
+    engine.removeHook(secondRemover);
+    engine.addHook(FrameHook::AfterUpdate, [] { g_calls.push_back("added during the walk"); }, hookRank::kWindowEvents);
+  });
+  removedBeforeItsTurn = engine.addHook(FrameHook::AfterUpdate, [] { g_calls.push_back("removed before its turn"); },
+                                        hookRank::kDefault + 1);
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"removes itself", "next of the same point",
+                                              "removes a later one and itself, adds one"}));
+  engine.step();
+  EXPECT_EQ(take(), (std::vector<std::string>{"added during the walk", "next of the same point"}));
+}
+
 }  // namespace
 }  // namespace hunter
