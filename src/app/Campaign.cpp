@@ -16,6 +16,8 @@
 namespace hunter {
 namespace {
 
+constexpr int kBarWidth = 30;  // characters of the progress bar
+
 std::string missionName(int level, int wanted) {
   return level == 0 ? "wanted " + std::to_string(wanted + 1) : "level " + std::to_string(level);
 }
@@ -32,9 +34,9 @@ void printResult(const MissionResult& r, int level, int wanted) {
 int runPlayCommand(const AppOptions& o) {
   auto data = loadGameDataOrExplain();
   if (!data) return 2;
-  if (o.level > 30 || (o.level == 0 && o.wanted >= static_cast<int>(data->content.wanted.size()))) {
-    std::fprintf(stderr, "hunter play: there is no %s (levels 1-30; wanted targets 0-%zu with --level 0)\n",
-                 missionName(o.level, o.wanted).c_str(), data->content.wanted.size() - 1);
+  if (!data->mission(o.level, o.wanted)) {
+    std::fprintf(stderr, "hunter play: there is no %s (levels 1-%d; wanted targets 0-%d with --level 0)\n",
+                 missionName(o.level, o.wanted).c_str(), missions::kCampaignLevels, missions::kWantedTargets - 1);
     return 2;
   }
   if (o.gun && *o.gun > 9) {
@@ -80,14 +82,14 @@ int runCampaignCommand(const AppOptions& o) {
     MissionResult r;
   };
   std::vector<Row> rows;
-  const int wantedCount = static_cast<int>(data->content.wanted.size());
-  const int total = 30 + wantedCount;
+  const int levels = missions::kCampaignLevels;
+  const int total = levels + missions::kWantedTargets;
   auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < total; ++i) {
-    int level = i < 30 ? i + 1 : 0;
-    int wanted = i < 30 ? 0 : i - 30;
-    int filled = (i * 30) / total;
-    std::fprintf(stderr, "\r[%-30s] %2d/%d %-10s", std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
+    int level = i < levels ? i + 1 : missions::kWantedMode;
+    int wanted = i < levels ? 0 : i - levels;
+    int filled = (i * kBarWidth) / total;
+    std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
                  missionName(level, wanted).c_str());
     std::fflush(stderr);
     auto engine = makeAppEngine(dir, 1000 + static_cast<uint64_t>(i));
@@ -98,7 +100,7 @@ int runCampaignCommand(const AppOptions& o) {
     rows.push_back({missionName(level, wanted), runMission(*engine, data, req)});
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(30, '#').c_str(), total, total);
+  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
 
   std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
               "coins", "game time");

@@ -42,9 +42,8 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
   }
   engine.step();
 
-  const float limit = req.level >= 0 && req.level < static_cast<int>(data->levels.levels.size())
-                          ? data->levels.levels[static_cast<size_t>(req.level)].timeLimit
-                          : 600.0f;
+  const std::optional<MissionData> mission = data->mission(req.level, req.wanted);
+  const float limit = mission ? mission->table->timeLimit : 600.0f;
   // Enough frames for the whole clock, every bullet camera and the result delay, at 60 per second.
   const long cap = req.maxFrames > 0 ? req.maxFrames : static_cast<long>((limit + 120.0f) * 60.0f) + 60L * 60L * 10L;
   long shownAt = -1;

@@ -77,7 +77,7 @@ int runWindowedGame(const AppOptions& o, bool levelGiven) {
   if (!readScriptFile(o, "play", scriptText)) return 2;
   auto engine = windowedEngine(o);
   MissionRequest req;
-  req.level = levelGiven ? o.level : std::clamp(engine->store().getInt("LevelUnlock"), 1, 30);
+  req.level = levelGiven ? o.level : missions::nearestCampaignLevel(engine->store().getInt("LevelUnlock"));
   req.wanted = o.wanted;
   req.gun = o.gun;
   WindowedOptions w;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/DataFile.h"
+#include "content/MissionNumbers.h"
 
 namespace hunter {
 namespace {
@@ -62,13 +63,15 @@ GameContent loadGameContent(const std::filesystem::path& file) {
   }
 
   const auto& levels = top.array("levels");
-  if (levels.size() != 30)
-    top.failEntry("'levels' must hold the 30 campaign levels 1 to 30, got " + std::to_string(levels.size()));
+  const int campaignLevels = missions::kCampaignLevels;
+  if (levels.size() != static_cast<size_t>(campaignLevels))
+    top.failEntry("'levels' must hold the " + std::to_string(campaignLevels) + " campaign levels 1 to " +
+                  std::to_string(campaignLevels) + ", got " + std::to_string(levels.size()));
   for (size_t i = 0; i < levels.size(); ++i) {
     DataReader r(name, "levels[" + std::to_string(i) + "]", levels[i]);
     r.onlyKeys({"index", "stand", "limits", "animals"});
     LevelContent l;
-    l.index = r.integer("index", 1, 30);
+    l.index = r.integer("index", 1, campaignLevels);
     if (l.index != static_cast<int>(i) + 1) r.fail("index", "the level number " + std::to_string(i + 1));
     l.stand = readStand(r, c.stands.size());
     l.limits = readLimits(DataReader(name, r.where() + ".limits", r.object("limits")));
@@ -109,12 +112,14 @@ GameContent loadGameContent(const std::filesystem::path& file) {
   }
 
   const auto& wanted = top.array("wanted");
-  if (wanted.empty()) top.failEntry("'wanted' must list at least one wanted target");
+  if (wanted.size() != static_cast<size_t>(missions::kWantedTargets))
+    top.failEntry("'wanted' must list the " + std::to_string(missions::kWantedTargets) + " wanted targets, got " +
+                  std::to_string(wanted.size()));
   for (size_t i = 0; i < wanted.size(); ++i) {
     DataReader r(name, "wanted[" + std::to_string(i) + "]", wanted[i]);
     r.onlyKeys({"index", "name", "appearance", "stand", "start", "route", "limits", "escape"});
     WantedTarget w;
-    w.index = r.integer("index", 0, 1000);
+    w.index = r.integer("index", 0, missions::kWantedTargets - 1);
     if (w.index != static_cast<int>(i)) r.fail("index", "equal to its position in the list, " + std::to_string(i));
     w.name = r.text("name");
     w.appearance = readAppearance(r, "appearance");

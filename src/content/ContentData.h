@@ -59,8 +59,8 @@ struct WantedTarget {
 
 struct GameContent {
   std::vector<StandData> stands;
-  std::vector<LevelContent> levels;  // campaign levels 1..30, levels[i] is level i + 1
-  std::vector<WantedTarget> wanted;
+  std::vector<LevelContent> levels;  // every campaign level; levels[i] is level i + 1
+  std::vector<WantedTarget> wanted;  // every wanted target; wanted[k] is target k
 
   // World (x, z) of a place seen from a stand, kept inside the valley.
   Vec2 worldXZ(int stand, const PlaceFromStand& place) const;

@@ -11,7 +11,8 @@ LevelTable loadLevelTable(const std::filesystem::path& file) {
   const nlohmann::json& list = top.array("levels");
   if (list.size() != LevelTable::kEntries)
     top.failEntry("'levels' must hold exactly " + std::to_string(LevelTable::kEntries) +
-                  " entries (index 0 for wanted mode, 1 to 30 for the campaign), got " + std::to_string(list.size()));
+                  " entries (index 0 for wanted mode, 1 to " +
+                  std::to_string(missions::kCampaignLevels) + " for the campaign), got " + std::to_string(list.size()));
   LevelTable table;
   for (size_t i = 0; i < list.size(); ++i) {
     DataReader r(name, "levels[" + std::to_string(i) + "]", list[i]);

@@ -1,9 +1,11 @@
 #pragma once
-// The mission controller's per-level tables, from assets/levels.json: 31 entries, index 0 is
-// shared by every wanted mission, 1 to 30 are the campaign levels.
+// The mission controller's per-level tables, from assets/levels.json: one entry per mission
+// number (see MissionNumbers.h), index 0 shared by every wanted mission.
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "content/MissionNumbers.h"
 
 namespace hunter {
 
@@ -16,7 +18,7 @@ struct LevelEntry {
 };
 
 struct LevelTable {
-  static constexpr int kEntries = 31;
+  static constexpr int kEntries = missions::kLevelTableEntries;
   std::vector<LevelEntry> levels;  // exactly kEntries
 };
 

@@ -12,7 +12,7 @@
 namespace hunter {
 
 struct MissionRequest {
-  int level = 1;           // 1..30 for a campaign level, 0 for wanted mode
+  int level = 1;           // a campaign level, or 0 for wanted mode (MissionNumbers.h)
   int wanted = 0;          // the wanted target (from 0) in wanted mode
   std::optional<int> gun;  // equip (and own) this gun first; the saved choice otherwise
 };

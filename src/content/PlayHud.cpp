@@ -195,8 +195,8 @@ void buildBriefings(Build& s, GameObject& hud) {
   gameHandler& gh = *s.gh;
   PlayScreenController& psc = *s.psc;
   GameManager& gm = GameManager::Instance();
-  int level = std::clamp(gm.CurrentLevelNumber, 0, LevelTable::kEntries - 1);
-  const LevelEntry& entry = s.data.levels.levels[static_cast<size_t>(level)];
+  const MissionData mission = s.data.nearestMission(gm.CurrentLevelNumber);
+  const LevelEntry& entry = *mission.table;
   GameObject& objective = ui::panel(e, "Objective", hud, kPanelBackdrop, true);
   gh.Objective = &objective;
   overviewCamera(s, objective);
@@ -205,8 +205,7 @@ void buildBriefings(Build& s, GameObject& hud) {
   ui::label(e, "Reward text", objective, ui::kCentre, {0, -40}, {1000, 50}, entry.reward, 24, Color{1, 0.85f, 0.3f, 1});
   GameObject& obj = ui::node(e, "Obj", objective, ui::kCentre, {0, 150}, {700, 40});
   ui::label(e, "Place", obj, ui::kCentre, {0, 0}, {700, 40},
-            s.data.content.stands[static_cast<size_t>(std::clamp(level > 0 ? s.data.content.levels[static_cast<size_t>(level - 1)].stand : 0, 0,
-                                                                 static_cast<int>(s.data.content.stands.size()) - 1))].name,
+            s.data.content.stands[static_cast<size_t>(mission.campaign ? mission.campaign->stand : 0)].name,
             26, Color{0.7f, 0.9f, 0.7f, 1});
   gh.Obj = &obj;
   Button& play = ui::button(e, "Play", objective, ui::kBottom, {0, 90}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
@@ -218,10 +217,10 @@ void buildBriefings(Build& s, GameObject& hud) {
   overviewCamera(s, wantedMenu);
   ui::label(e, "Title", wantedMenu, ui::kTop, {0, -50}, {900, 60}, "WANTED", 48, Color{0.9f, 0.3f, 0.2f, 1});
   gh.WantedImageSprite = &ui::image(e, "WantedImage", wantedMenu, ui::kCentre, {-220, 20}, {240, 320});
-  int w = std::clamp(gm.CurrentWantedLevelNumber, 0, static_cast<int>(s.data.content.wanted.size()) - 1);
-  ui::label(e, "Name", wantedMenu, ui::kCentre, {180, 80}, {520, 60}, s.data.content.wanted[static_cast<size_t>(w)].name, 36);
-  ui::label(e, "Objective text", wantedMenu, ui::kCentre, {180, 0}, {520, 100}, s.data.levels.levels[0].objective, 24);
-  ui::label(e, "Reward text", wantedMenu, ui::kCentre, {180, -70}, {520, 40}, s.data.levels.levels[0].reward, 22,
+  const MissionData wantedMission = s.data.nearestMission(missions::kWantedMode, gm.CurrentWantedLevelNumber);
+  ui::label(e, "Name", wantedMenu, ui::kCentre, {180, 80}, {520, 60}, wantedMission.target->name, 36);
+  ui::label(e, "Objective text", wantedMenu, ui::kCentre, {180, 0}, {520, 100}, wantedMission.table->objective, 24);
+  ui::label(e, "Reward text", wantedMenu, ui::kCentre, {180, -70}, {520, 40}, wantedMission.table->reward, 22,
             Color{1, 0.85f, 0.3f, 1});
   Button& hunt = ui::button(e, "Play", wantedMenu, ui::kBottom, {0, 70}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
   hunt.onClick.addOperationListener(&gh, "PlayGameWanted");

@@ -119,10 +119,9 @@ GameObject& previewSurroundings(Build& s, GameObject& parent, int stand, int see
 // Level 1 opens on its surroundings for a few seconds; levels 5 to 9 on a ten-second preview
 // with a countdown of their own. Both live on the level manager, so they start with the hunt.
 void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing) {
-  const GameContent& c = s.data.content;
   auto& first = levelManager.addComponent<LevelPreVIew>();
   first.Totalime = 4;
-  first.levelPreviewEnv.push_back(&previewSurroundings(s, levelManager, c.levels[0].stand, 1));
+  first.levelPreviewEnv.push_back(&previewSurroundings(s, levelManager, s.data.nearestMission(1).stand, 1));
   if (GameObject* level1 = dressing.Levels[1].get())
     for (GameObject* child : level1->children())
       if (child->getComponent<Patrol>() || child->getComponent<Patrol1>()) first.OtherObjects.push_back(child);
@@ -130,11 +129,11 @@ void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dress
   const int mission = GameManager::Instance().CurrentLevelNumber;
   if (GameManager::Instance().Wanted || mission < 5 || mission > 9) return;
   auto& preview = levelManager.addComponent<LevelPreviewM2>();
-  preview.Totalime = s.data.levels.levels[static_cast<size_t>(mission)].timeLimit;
+  preview.Totalime = s.data.nearestMission(mission).table->timeLimit;
   for (int level = 5; level <= 9; ++level) {
     preview.LevelGame.push_back(dressing.Levels[static_cast<size_t>(level)]);
     preview.levelPreviewEnv.push_back(
-        &previewSurroundings(s, levelManager, c.levels[static_cast<size_t>(level - 1)].stand, level * 3));
+        &previewSurroundings(s, levelManager, s.data.nearestMission(level).stand, level * 3));
   }
 }
 

@@ -96,17 +96,10 @@ int buildPlayerPosition(Build& s) {
   GameObject& pos = e.createObject("PlayerPos");
   pos.setTag("PlayerPos");
   pos.setActive(false);
-  LookLimits limits;
-  int stand = 0;
-  if (gm.Wanted) {
-    int w = std::clamp(gm.CurrentWantedLevelNumber, 0, static_cast<int>(s.data.content.wanted.size()) - 1);
-    limits = s.data.content.wanted[static_cast<size_t>(w)].limits;
-    stand = s.data.content.wanted[static_cast<size_t>(w)].stand;
-  } else {
-    int l = std::clamp(gm.CurrentLevelNumber, 1, 30);
-    limits = s.data.content.levels[static_cast<size_t>(l - 1)].limits;
-    stand = s.data.content.levels[static_cast<size_t>(l - 1)].stand;
-  }
+  const MissionData mission =
+      s.data.nearestMission(gm.Wanted ? missions::kWantedMode : std::max(gm.CurrentLevelNumber, 1), gm.CurrentWantedLevelNumber);
+  const LookLimits limits = mission.limits;
+  const int stand = mission.stand;
   auto& lookLimit = pos.addComponent<PlayerLookLimit>();
   lookLimit.left = limits.left;
   lookLimit.right = limits.right;

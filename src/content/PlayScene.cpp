@@ -14,14 +14,6 @@
 
 namespace hunter {
 
-std::shared_ptr<const GameData> loadGameData(const std::filesystem::path& assetsDir) {
-  auto data = std::make_shared<GameData>();
-  data->levels = loadLevelTable(assetsDir / "levels.json");
-  data->content = loadGameContent(assetsDir / "content.json");
-  data->valley = makeValley(data->content.stands);
-  return data;
-}
-
 namespace {
 
 void buildSounds(Engine& e) {

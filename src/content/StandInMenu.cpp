@@ -27,10 +27,10 @@ void registerStandInMenu(Engine& engine, std::shared_ptr<const GameData> data) {
     ui::label(e, "Title", canvas, ui::kTop, {0, -70}, {900, 80}, "HUNTER", 64, Color{0.9f, 0.8f, 0.5f, 1});
     ui::label(e, "Coins", canvas, ui::kTop, {0, -140}, {600, 40}, "Coins: " + std::to_string(gm.GetCoins()), 28,
               Color{1, 0.85f, 0.3f, 1});
-    const int unlocked = std::clamp(gm.GetLevelUnlock(), 1, 30);
+    const int unlocked = missions::nearestCampaignLevel(gm.GetLevelUnlock());
     // After Next the game state already holds the following mission.
     const int next = gm.Wanted ? unlocked : std::clamp(gm.CurrentLevelNumber, 1, unlocked);
-    const int wanted = std::clamp(gm.GetWantedLevelUnlock(), 0, static_cast<int>(data->content.wanted.size()) - 1);
+    const MissionData wanted = data->nearestMission(missions::kWantedMode, gm.GetWantedLevelUnlock());
     auto launch = [&e, data](int level, int wantedIndex) {
       MissionRequest req;
       req.level = level;
@@ -43,8 +43,8 @@ void registerStandInMenu(Engine& engine, std::shared_ptr<const GameData> data) {
       ui::button(e, "Play previous", canvas, ui::kCentre, {0, 10}, {420, 60}, "REPLAY LEVEL " + std::to_string(next - 1))
           .onClick.addListener([launch, next] { launch(next - 1, 0); });
     ui::button(e, "Wanted", canvas, ui::kCentre, {0, -70}, {420, 60},
-               "WANTED: " + data->content.wanted[static_cast<size_t>(wanted)].name)
-        .onClick.addListener([launch, wanted] { launch(0, wanted); });
+               "WANTED: " + wanted.target->name)
+        .onClick.addListener([launch, index = wanted.wanted] { launch(missions::kWantedMode, index); });
     ui::button(e, "Quit", canvas, ui::kCentre, {0, -160}, {420, 60}, "QUIT").onClick.addListener([&e] {
       e.app().requestQuit();
     });

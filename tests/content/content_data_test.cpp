@@ -3,6 +3,7 @@
 
 #include "content/ContentData.h"
 #include "content/DataFile.h"
+#include "content/MissionNumbers.h"
 #include "fixtures/TempDir.h"
 
 namespace hunter {
@@ -10,8 +11,8 @@ namespace {
 
 TEST(ContentData, ShippedContentHasEveryLevelAndWantedTarget) {
   GameContent c = loadGameContent(std::filesystem::path(HUNTER_SOURCE_ASSETS) / "content.json");
-  ASSERT_EQ(c.levels.size(), 30u);
-  EXPECT_EQ(c.wanted.size(), 25u);
+  ASSERT_EQ(c.levels.size(), static_cast<size_t>(missions::kCampaignLevels));
+  EXPECT_EQ(c.wanted.size(), static_cast<size_t>(missions::kWantedTargets));
   for (const LevelContent& l : c.levels) {
     SCOPED_TRACE("level " + std::to_string(l.index));
     int targets = 0;
@@ -33,17 +34,28 @@ TEST(ContentData, FaultsNameTheEntryAndWhatWasExpected) {
   };
   const std::string deer =
       R"({"kind":"target","role":"runner","bearing":0,"distance":40,"patrol":5,"male":true,"appearance":"deer","escape":{"bearing":10,"distance":90}})";
-  auto file = [&](const std::string& fifth, int levels = 30) {
+  auto target = [](int k) {
+    return R"({"index":)" + std::to_string(k) +
+           R"(,"name":"W","appearance":"boar","stand":0,"start":{"bearing":0,"distance":40},"route":[{"bearing":0,"distance":40}],"limits":{"left":10,"right":10,"up":5,"down":5},"escape":{"bearing":0,"distance":90}})";
+  };
+  auto file = [&](const std::string& fifth, int levels = missions::kCampaignLevels,
+                  int wanted = missions::kWantedTargets) {
     std::string s = R"({"stands":[)" + stand + R"(],"levels":[)";
     for (int i = 1; i <= levels; ++i) s += (i > 1 ? "," : "") + (i == 5 && !fifth.empty() ? fifth : level(i, deer));
-    return s + R"(],"wanted":[{"index":0,"name":"W","appearance":"boar","stand":0,"start":{"bearing":0,"distance":40},"route":[{"bearing":0,"distance":40}],"limits":{"left":10,"right":10,"up":5,"down":5},"escape":{"bearing":0,"distance":90}}]})";
+    s += R"(],"wanted":[)";
+    for (int k = 0; k < wanted; ++k) s += (k > 0 ? "," : "") + target(k);
+    return s + "]}";
   };
   struct Case {
     const char* what;
     std::string content;
     std::vector<std::string> fragments;
   } cases[] = {
-      {"29 levels", file("", 29), {"30 campaign levels", "got 29"}},
+      {"one level short", file("", missions::kCampaignLevels - 1),
+       {std::to_string(missions::kCampaignLevels) + " campaign levels", "got " + std::to_string(missions::kCampaignLevels - 1)}},
+      {"one wanted target short", file("", missions::kCampaignLevels, missions::kWantedTargets - 1),
+       {std::to_string(missions::kWantedTargets) + " wanted targets", "got " + std::to_string(missions::kWantedTargets - 1)}},
+      {"no wanted targets", file("", missions::kCampaignLevels, 0), {"'wanted'", "got 0"}},
       {"unknown kind", file(level(5, R"({"kind":"dragon","role":"runner","bearing":0,"distance":40,"patrol":5,"male":true,"appearance":"deer"})")),
        {"levels[4].animals[0]", "'kind'", "\"dragon\""}},
       {"unknown look", file(level(5, R"({"kind":"target","role":"idle","bearing":0,"distance":40,"patrol":0,"male":true,"appearance":"unicorn"})")),

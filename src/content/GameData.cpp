@@ -1,0 +1,37 @@
+#include "content/GameData.h"
+
+namespace hunter {
+
+std::optional<MissionData> GameData::mission(int level, int wanted) const {
+  MissionData m;
+  m.level = level;
+  if (level == missions::kWantedMode) {
+    if (!missions::isWantedTarget(wanted)) return std::nullopt;
+    m.wanted = wanted;
+    m.target = &content.wanted[static_cast<size_t>(wanted)];
+    m.stand = m.target->stand;
+    m.limits = m.target->limits;
+  } else {
+    if (!missions::isCampaignLevel(level)) return std::nullopt;
+    m.campaign = &content.levels[static_cast<size_t>(level - 1)];
+    m.stand = m.campaign->stand;
+    m.limits = m.campaign->limits;
+  }
+  m.table = &levels.levels[static_cast<size_t>(level)];
+  return m;
+}
+
+MissionData GameData::nearestMission(int level, int wanted) const {
+  if (level <= missions::kWantedMode) return *mission(missions::kWantedMode, missions::nearestWantedTarget(wanted));
+  return *mission(missions::nearestCampaignLevel(level));
+}
+
+std::shared_ptr<const GameData> loadGameData(const std::filesystem::path& assetsDir) {
+  auto data = std::make_shared<GameData>();
+  data->levels = loadLevelTable(assetsDir / "levels.json");
+  data->content = loadGameContent(assetsDir / "content.json");
+  data->valley = makeValley(data->content.stands);
+  return data;
+}
+
+}  // namespace hunter
