@@ -241,7 +241,8 @@ TEST_P(DyingGrazerTest, DyingGrazerHoldsItsDeathClipAndGoesAfterTwoSeconds) {
   EXPECT_FALSE(ref);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunSwitches, DyingGrazerTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(RunSwitches, DyingGrazerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "RunSwitchesOn" : "RunSwitchesOff"; });
 
 TEST_F(DeathTest, EveryTemplateRunsOnTheGroundWithoutComplaint) {
   buildGround();

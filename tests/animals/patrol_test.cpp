@@ -9,6 +9,7 @@
 #include "fixtures/AnimalFixture.h"
 #include "platform/log.h"
 #include "state/keys.h"
+#include "fixtures/TestNames.h"
 
 namespace hunter::testing {
 namespace {
@@ -189,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Distances, AttackBandTest,
                          ::testing::Values(BandCase{10.5f, false, false}, BandCase{10, false, false},
                                            BandCase{9.99f, true, false}, BandCase{8.01f, true, false},
                                            BandCase{8, false, false}, BandCase{7.99f, false, true},
-                                           BandCase{2, false, true}));
+                                           BandCase{2, false, true}),
+                         [](const ::testing::TestParamInfo<BandCase>& i) {
+                           return "At" + testing::numberName(i.param.distance) + "m";
+                         });
 
 TEST_F(PatrolTest, TheCatchFailsTheMissionOnceEvenAfterASuccess) {
   gameHandler& h = mission();

@@ -49,7 +49,12 @@ TEST_P(UnlockRule, OnlyWinningTheNewestUnlockedMissionUnlocksOneMore) {
 INSTANTIATE_TEST_SUITE_P(Table, UnlockRule,
                          ::testing::Values(UnlockCase{false, 4, 7, 7}, UnlockCase{false, 7, 7, 8},
                                            UnlockCase{false, 7, 8, 8}, UnlockCase{true, 2, 2, 3},
-                                           UnlockCase{true, 1, 2, 2}, UnlockCase{false, 30, 30, 31}));
+                                           UnlockCase{true, 1, 2, 2}, UnlockCase{false, 30, 30, 31}),
+                         [](const ::testing::TestParamInfo<UnlockCase>& i) {
+                           const UnlockCase& c = i.param;
+                           return std::string(c.wanted ? "Wanted" : "Level") + std::to_string(c.mission) + "WithUnlock" +
+                                  std::to_string(c.unlockBefore);
+                         });
 
 TEST_F(Results, UnlockFollowsTheLaunchModeFlag) {
   // Level selection set the launch flag to wanted, the state to campaign: the wanted count rises.

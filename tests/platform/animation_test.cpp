@@ -322,7 +322,10 @@ TEST_P(AnimatorSelfTransitionTest, TriggerForTheCurrentState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnimatorSelf, AnimatorSelfTransitionTest,
-                         ::testing::Values(SelfCase{false, false, 0}, SelfCase{true, true, 1}));
+                         ::testing::Values(SelfCase{false, false, 0}, SelfCase{true, true, 1}),
+                         [](const ::testing::TestParamInfo<SelfCase>& i) {
+                           return i.param.canTransitionToSelf ? "SelfTransitionAllowed" : "SelfTransitionRefused";
+                         });
 
 TEST(AnimatorMachineTest, AtMostOneTransitionPerFrame) {
   Engine e;

@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "fixtures/TestNames.h"
 
 namespace hunter {
 namespace {
@@ -126,7 +127,10 @@ TEST_P(AudioPitchTest, PitchChangesHowLongAClipPlays) {
 
 INSTANTIATE_TEST_SUITE_P(AudioPitches, AudioPitchTest,
                          ::testing::Values(PitchCase{1.0f, 0.45, 0.55}, PitchCase{2.0f, 0.2, 0.3},
-                                           PitchCase{0.5f, 0.95, 1.05}));
+                                           PitchCase{0.5f, 0.95, 1.05}),
+                         [](const ::testing::TestParamInfo<PitchCase>& i) {
+                           return "Pitch" + testing::numberName(i.param.pitch);
+                         });
 
 TEST_F(AudioTest, LoopingClipKeepsPlayingUntilStopped) {
   source.clip = click;

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/touch_controls.h"
+#include "fixtures/TestNames.h"
 
 namespace hunter {
 namespace {
@@ -407,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"frame 3 axis Horizontal", "expected 'axis <name> <value>'"},
                       BadLine{"frame 3 axis Horizontal lots", "not an axis value"},
                       BadLine{"frame 3 jump", "unknown event 'jump'"},
-                      BadLine{"frame 99999999999999999999 key a down", "not a frame number"}));
+                      BadLine{"frame 99999999999999999999 key a down", "not a frame number"}),
+    [](const ::testing::TestParamInfo<BadLine>& i) { return testing::caseName(i.param.line); });
 
 TEST(InputScriptTest, EveryBadLineIsListedAndNothingCrashes) {
   auto parsed = InputScript::parse("frame 1 key a down\r\nrubbish\r\n\r\nframe 2 touch\r\nframe 3 click 1 2\r\n");
@@ -485,7 +487,10 @@ TEST_P(TouchSmoothingTest, SmoothingSlowsTheResponse) {
 
 INSTANTIATE_TEST_SUITE_P(TouchSmoothingValues, TouchSmoothingTest,
                          ::testing::Values(SmoothingCase{0, 1}, SmoothingCase{0.5f, 0.55f}, SmoothingCase{1, 0.1f},
-                                           SmoothingCase{7, 0.1f}));
+                                           SmoothingCase{7, 0.1f}),
+                         [](const ::testing::TestParamInfo<SmoothingCase>& i) {
+                           return "Smoothing" + testing::numberName(i.param.smoothing);
+                         });
 
 TEST_F(TouchControlsTest, StickGivesUnitDiscAxesAndAddsToKeys) {
   auto& stick = engine.createObject("Stick").addComponent<TouchStick>();

@@ -467,7 +467,15 @@ TEST_P(TriggerLeaveTest, ExitFiresAtOnceWhenTheOtherLeavesTheWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TriggerLeaveTest,
-                         ::testing::Values(Leave::DisableCollider, Leave::DeactivateObject, Leave::Destroy));
+                         ::testing::Values(Leave::DisableCollider, Leave::DeactivateObject, Leave::Destroy),
+                         [](const ::testing::TestParamInfo<Leave>& i) -> std::string {
+                           switch (i.param) {
+                             case Leave::DisableCollider: return "DisableCollider";
+                             case Leave::DeactivateObject: return "DeactivateObject";
+                             case Leave::Destroy: return "Destroy";
+                           }
+                           return "Unknown";
+                         });
 
 class TriggerCallbackTest : public TriggerTest, public ::testing::WithParamInterface<EventLog::OnEnter> {};
 
@@ -515,7 +523,18 @@ TEST_P(TriggerCallbackTest, ChangingTheWorldInsideOnTriggerEnterIsSafe) {
 INSTANTIATE_TEST_SUITE_P(Actions, TriggerCallbackTest,
                          ::testing::Values(EventLog::OnEnter::DestroyOther, EventLog::OnEnter::DestroySelf,
                                            EventLog::OnEnter::DeactivateOther,
-                                           EventLog::OnEnter::DisableOtherCollider));
+                                           EventLog::OnEnter::DisableOtherCollider),
+                         [](const ::testing::TestParamInfo<EventLog::OnEnter>& i) -> std::string {
+                           using E = EventLog::OnEnter;
+                           switch (i.param) {
+                             case E::Nothing: return "Nothing";
+                             case E::DestroyOther: return "DestroyOther";
+                             case E::DestroySelf: return "DestroySelf";
+                             case E::DeactivateOther: return "DeactivateOther";
+                             case E::DisableOtherCollider: return "DisableOtherCollider";
+                           }
+                           return "Unknown";
+                         });
 
 // ---- collisions and the step
 

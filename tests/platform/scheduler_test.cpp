@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "fixtures/TestNames.h"
 
 namespace hunter {
 namespace {
@@ -99,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, TimeScaleTable,
                                            ScaleCase{0.0f, 1.0, 5.0, 0, 1, 0},    // frozen: only real time
                                            ScaleCase{0.5f, 1.0, 1.5, 0, 1, 0},    // half speed
                                            ScaleCase{0.5f, 1.0, 2.1, 1, 1, 1},
-                                           ScaleCase{2.0f, 1.0, 0.55, 1, 0, 1}));
+                                           ScaleCase{2.0f, 1.0, 0.55, 1, 0, 1}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) {
+                           return "Scale" + testing::numberName(i.param.timeScale) + "Wait" + testing::numberName(i.param.wait) +
+                                  "After" + testing::numberName(i.param.runSeconds) + "s";
+                         });
 
 TEST_F(SchedulerTest, WaitEndsOnTheExactFrame) {
   // 2.5 s at 60 frames per second is 150 frames: the sequence must resume on the 150th.

@@ -116,7 +116,8 @@ TEST_P(InnerZone, IsDetectedByTheAimButAShotChangesNoCounter) {
   EXPECT_EQ(cameraJustFired(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InnerZone, ::testing::Values("Heart", "Lungs", "Brain"));
+INSTANTIATE_TEST_SUITE_P(Table, InnerZone, ::testing::Values("Heart", "Lungs", "Brain"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(Rifle, OutlineAndDetectSoundComeOncePerAcquisition) {
   OutlinesHADER& outline = *deer().getComponent<OutlinesHADER>();
