@@ -49,9 +49,4 @@ Sequence LoadingManager::LoadAsynchronously(std::string name) {
   }
 }
 
-void Load::onFirstRun() {
-  if (LoadingManager* m = LoadingManager::instance.get())
-    m->startSequence("LoadAsynchronously", m->LoadAsynchronously("mainMenu"));
-}
-
 }  // namespace hunter

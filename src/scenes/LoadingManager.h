@@ -33,10 +33,4 @@ class LoadingManager : public BehaviourOf<LoadingManager> {
   static std::string percentText(float progress);
 };
 
-// The loader scene's behaviour: loads the main menu through the loading panel when it first runs.
-class Load : public BehaviourOf<Load> {
- public:
-  void onFirstRun() override;
-};
-
 }  // namespace hunter
