@@ -144,7 +144,7 @@ void Patrol::charge(NavMeshAgent* a, Animator* anim) {
       if (GameObject* hit = gh->hitImage.get()) hit->setActive(true);
   }
   if (d < kCatchDistance) {
-    // The catch: it does not ask whether the mission is already decided.
+    // The catch fails the mission only while it is undecided: a won mission stays won.
     SoundManager::instance().PlayerDie();
     Runner = true;
     logInfo("So Close");
@@ -152,10 +152,8 @@ void Patrol::charge(NavMeshAgent* a, Animator* anim) {
     goTo(EscapePoint);
     fire(anim, "Run");
     setSpeed(a, kChargeSpeed);
-    if (gameHandler* gh = gameHandler::_instancee.get()) {
-      gh->SHowLevelFail();
-      gh->PlayerDied = true;
-    }
+    if (gameHandler* gh = gameHandler::_instancee.get())
+      if (gh->failMissionNow()) gh->PlayerDied = true;
     GameManager::Instance().GAMESTOPED = true;
     engine().store().setInt(keys::Sound, 0);
     caughtPlayer_ = true;
@@ -241,7 +239,11 @@ void Patrol::onTriggerEnter(Collider& other) {
     Dead = true;
     ReachedAnim = false;
   }
-  if (gameHandler* gh = gameHandler::_instancee.get()) gh->PlayerDied = true;
+  // The reached animation fails the mission five seconds later, unless it is already decided.
+  if (gameHandler* gh = gameHandler::_instancee.get()) {
+    if (!gh->decideFailure()) return;
+    gh->PlayerDied = true;
+  }
   startSequence("failedd");
 }
 

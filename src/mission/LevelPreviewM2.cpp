@@ -52,9 +52,11 @@ void LevelPreviewM2::update() {
       time += dt;
     }
   }
-  if (TimerHandling::countDown(Totalime, Minutes, Seconds, m_text, dt, ranOut_))
-    if (GameObject* scripts = engine().find("Scripts"))
-      if (gameHandler* gh = scripts->getComponent<gameHandler>()) gh->SHowLevelFail();
+  gameHandler* gh = nullptr;
+  if (GameObject* scripts = engine().find("Scripts")) gh = scripts->getComponent<gameHandler>();
+  // The countdown stands still once the mission is decided, so it cannot fail a won mission.
+  if (!(gh && gh->isComleted) && TimerHandling::countDown(Totalime, Minutes, Seconds, m_text, dt, ranOut_) && gh)
+    gh->failMissionNow();
   if (Text* t = LevelInfoText.get()) t->text = std::to_string(gm.TotalDeerToKill) + " / " + std::to_string(gm.DeerDied);
 }
 

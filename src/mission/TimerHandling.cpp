@@ -31,8 +31,10 @@ bool TimerHandling::countDown(float& total, int32_t& minutes, int32_t& seconds, 
 }
 
 void TimerHandling::update() {
-  if (countDown(Totalime, Minutes, Seconds, m_text, engine().time().deltaTime(), ranOut_))
-    if (gameHandler* gh = getComponent<gameHandler>()) gh->SHowLevelFail();
+  gameHandler* gh = getComponent<gameHandler>();
+  // The countdown stands still once the mission is decided, so it cannot fail a won mission.
+  if (gh && gh->isComleted) return;
+  if (countDown(Totalime, Minutes, Seconds, m_text, engine().time().deltaTime(), ranOut_) && gh) gh->failMissionNow();
 }
 
 }  // namespace hunter

@@ -118,6 +118,23 @@ void gameHandler::showEquippedWeapon() {
   for (size_t i = 0; i < PlayerWihWeapon.size(); ++i) setActive(PlayerWihWeapon[i], static_cast<int>(i) == equipped);
 }
 
+bool gameHandler::decide(Decision d) {
+  if (isComleted) return false;
+  isComleted = true;
+  gm().GAMESTOPED = true;
+  decision_ = d;
+  resultShown_ = false;
+  return true;
+}
+
+bool gameHandler::decideFailure() { return decide(Decision::Failure); }
+
+bool gameHandler::failMissionNow() {
+  if (!decideFailure()) return false;
+  SHowLevelFail();
+  return true;
+}
+
 void gameHandler::onEnable() {
   if (testing) {
     gm().CurrentLevelNumber = levelNo;
@@ -125,11 +142,13 @@ void gameHandler::onEnable() {
   }
   store().setInt(keys::Alerted, 0);
   isComleted = false;
+  decision_ = Decision::None;
   resetMissionState();
 }
 
 void gameHandler::onFirstRun() {
   isComleted = false;
+  decision_ = Decision::None;
   ObjDone = false;
   resetMissionState();
   if (Slider* s = SensitivitySlider.get()) s->setValue(0.5f);
@@ -198,29 +217,22 @@ void gameHandler::update() {
   setText(Gold, coins);
   setText(Gold1, coins);
   setText(Gold2, coins);
-  // 9-12. Outcomes; the first one decided this frame latches the mission.
-  if (g.CurrentLevelNumber >= 0 && g.CurrentLevelNumber <= 20 && g.killSum() >= g.TotalDeerToKill && !isComleted) {
-    isComleted = true;
-    g.GAMESTOPED = true;
+  // 9-12. Outcomes; the first one decided this frame latches the mission. Every level has a
+  // quota, so every level can be won.
+  if (g.CurrentLevelNumber >= 0 && g.CurrentLevelNumber <= 30 && g.killSum() >= g.TotalDeerToKill &&
+      decide(Decision::Success))
     invoke("ShowLevelComplete", levelCompleteDelayTime);
-  }
-  if (g.BulletsCounter >= g.TotalBullets && !isComleted) {
+  if (g.BulletsCounter >= g.TotalBullets && decide(Decision::Failure)) {
     bulletsFailed = true;
     invoke("SHowLevelFail", levelFailDelayTime);
-    isComleted = true;
-    g.GAMESTOPED = true;
   }
-  if (Patrol::Escape && !isComleted) {
-    isComleted = true;
-    g.GAMESTOPED = true;
+  if (Patrol::Escape && decide(Decision::Failure)) {
     animalEscapedFailed = true;
     invoke("SHowLevelFail", levelFailDelayTime);
   }
-  if (g.isOpponentDie && !isComleted) {
+  if (g.isOpponentDie && decide(Decision::Failure)) {
     otherAnimalKilledFailed = true;
-    isComleted = true;
     g.isOpponentDie = false;
-    g.GAMESTOPED = true;
     invoke("SHowLevelFail", levelFailDelayTime);
   }
 }
@@ -239,9 +251,7 @@ void gameHandler::GameTimer() {
     setText(TimeText, formatClock(Minutes, Seconds));
   } else if (!isComleted) {
     setText(TimeText, formatClock(0, 0));
-    isComleted = true;
-    gm().GAMESTOPED = true;
-    SHowLevelFail();
+    failMissionNow();
   }
 }
 
@@ -359,6 +369,15 @@ void gameHandler::HideDialougePanel() {
 }
 
 void gameHandler::AddingBullets() {
+  // Five more bullets only make sense for a mission lost by running out of them; granting them
+  // to a won mission would decide it again and pay the win twice.
+  if (decision_ != Decision::Failure || !bulletsFailed) {
+    logWarning("gameHandler: extra bullets ignored; the mission did not fail by running out of bullets");
+    return;
+  }
+  cancelInvoke("SHowLevelFail");
+  decision_ = Decision::None;
+  resultShown_ = false;
   engine().time().setTimeScale(1);
   Patrol::Escape = false;
   setText(LevelInfo1Text, " ");

@@ -21,7 +21,8 @@ class gameHandler : public BehaviourOf<gameHandler> {
   static inline Ref<gameHandler> _instancee;
   // The objective screen has been dismissed and the mission is running.
   static inline bool ObjDone = false;
-  // A request to grant extra bullets; nothing in the game raises it yet.
+  // A request to grant extra bullets, raised when the rewarded video of the failure screen's
+  // offer completes. Granted only to a mission that failed because its bullets ran out.
   static inline bool Added = false;
 
   int32_t Minutes = 0;
@@ -126,14 +127,29 @@ class gameHandler : public BehaviourOf<gameHandler> {
   Sequence wait_satandard();
   void thermalCountdown();
 
-  // Result screens (gameHandlerResults.cpp).
+  // Result screens (gameHandlerResults.cpp). Each decided mission shows one of them, once: a
+  // failure screen is refused while a success is pending or shown, and a screen already up is
+  // not shown again.
   void ShowLevelComplete();
   void SHowLevelFail();
+
+  // The latch: decides the mission as failed unless it is already decided, and stops the game.
+  // True when this call decided it; the caller then shows the failure screen, at once or later.
+  bool decideFailure();
+  // Decides the mission as failed (unless it is decided) and shows the failure screen at once:
+  // the countdowns and a charging animal that catches the player end a mission this way. True
+  // when this call decided it.
+  bool failMissionNow();
+  // A success has been decided and its screen is pending or shown.
+  bool successDecided() const { return decision_ == Decision::Success; }
 
   // The quota of a mission number by the game's table; -1 outside 0..30 (quota unchanged).
   static int quotaForLevel(int level);
 
  private:
+  enum class Decision { None, Success, Failure };
+  // Latches the decision unless the mission is decided already; true when it latched.
+  bool decide(Decision d);
   void resetMissionState();
   void showEquippedWeapon();
   void loadThroughLoadingPanel(const std::string& scene);
@@ -143,6 +159,8 @@ class gameHandler : public BehaviourOf<gameHandler> {
   T tableEntry(const std::vector<T>& table, int index, const char* tableName) const;
   float& timeEntry();
   mutable bool warnedIndex_ = false;
+  Decision decision_ = Decision::None;
+  bool resultShown_ = false;
 };
 
 // "{0:D2}:{1:D2}" with two numbers.

@@ -5,11 +5,19 @@
 #include "mission/PlayScreenController.h"
 #include "mission/PlayerPositionHandler.h"
 #include "mission/gameHandler.h"
+#include "platform/log.h"
 #include "state/GameManager.h"
 
 namespace hunter {
 void gameHandler::ShowLevelComplete() {
   GameManager& g = GameManager::Instance();
+  // A caller that did not decide the mission itself decides it here, through the latch.
+  if (!isComleted) decide(Decision::Success);
+  if (decision_ == Decision::Failure || resultShown_) {
+    logWarning("gameHandler: success screen refused; the mission failed or its screen is already shown");
+    return;
+  }
+  resultShown_ = true;
   levelEvents::sendMissionEvent("S_");
   setActive(AfterObj, false);
   setActive(PlayerCom1, false);
@@ -36,6 +44,10 @@ void gameHandler::ShowLevelComplete() {
 }
 
 void gameHandler::SHowLevelFail() {
+  // A caller that did not decide the mission itself decides it here, through the latch.
+  if (!isComleted) decideFailure();
+  if (decision_ == Decision::Success || resultShown_) return;
+  resultShown_ = true;
   levelEvents::sendMissionEvent("F_");
   if (PlayScreenController* psc = PSC.get())
     if (Slider* zoom = psc->ZoomSlider.get()) zoom->setValue(0);
@@ -45,6 +57,8 @@ void gameHandler::SHowLevelFail() {
   setActive(PlayerPos, false);
   setActive(LevelFail, true);
   setActive(LevelComplete, false);
+  // The extra-bullets offer is for a mission lost by running out of bullets.
+  setActive(GetMoreBullets, bulletsFailed);
 }
 
 }  // namespace hunter

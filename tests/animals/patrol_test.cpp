@@ -195,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Distances, AttackBandTest,
                            return "At" + testing::numberName(i.param.distance) + "m";
                          });
 
-TEST_F(PatrolTest, TheCatchFailsTheMissionOnceEvenAfterASuccess) {
+TEST_F(PatrolTest, TheCatchAfterASuccessLeavesTheMissionWon) {
   gameHandler& h = mission();
-  h.isComleted = true;  // a won mission waiting for its result screen
+  gm().DeerDied = 1;  // the quota is met: a won mission waiting for its result screen
+  engine.step();
+  ASSERT_TRUE(h.isInvoking("ShowLevelComplete"));
   GameObject& p = engine.createObject("Player");
   p.setTag("Player");
   p.transform().setPosition(Vec3(5, 0, 0));
@@ -208,19 +210,20 @@ TEST_F(PatrolTest, TheCatchFailsTheMissionOnceEvenAfterASuccess) {
   gm().IsFired = true;
   LogCapture log;
   engine.step();
-  EXPECT_TRUE(h.PlayerDied);
-  EXPECT_TRUE(h.LevelFail->activeSelf());
+  EXPECT_FALSE(h.PlayerDied);
+  EXPECT_FALSE(h.LevelFail->activeSelf());
   EXPECT_TRUE(gm().GAMESTOPED);
   EXPECT_EQ(engine.store().getInt(keys::Sound), 0);
   EXPECT_FLOAT_EQ(bear.agent->speed, 4);
 
-  h.LevelFail->setActive(false);
   engine.runFrames(10);
   EXPECT_EQ(log.count("So Close"), 1);
-  EXPECT_FALSE(h.LevelFail->activeSelf());
   // From the next frame on it is a runner fleeing at the flight speed.
   EXPECT_FLOAT_EQ(bear.agent->speed, 2);
   EXPECT_TRUE(bear.isOnRun);
+  h.ShowLevelComplete();
+  EXPECT_TRUE(h.LevelComplete->activeSelf());
+  EXPECT_FALSE(h.LevelFail->activeSelf());
 }
 
 TEST_F(PatrolTest, TheRoarKeyPersistsAcrossMissionsUntilACatch) {

@@ -39,6 +39,11 @@ class Missions : public ::testing::Test {
     getBullets = engine.store().getInt("GetBullets");
     return r;
   }
+  int eventCount(const std::string& event) const {
+    int n = 0;
+    for (auto& e : CustomAnalytics::recordedEvents()) n += e.name == event;
+    return n;
+  }
   std::string valueOf(const std::string& event) const {
     for (auto& e : CustomAnalytics::recordedEvents())
       if (e.name == event) return e.value;
@@ -110,6 +115,16 @@ TEST_F(Missions, ARewardedVideoBuysFiveMoreBulletsAfterTheBudgetIsSpent) {
   EXPECT_EQ(r.budget, 4 + 5);  // ... and the video's five bullets came on top of the budget
   EXPECT_EQ(r.shots, 4);
   EXPECT_EQ(getBullets, 1);
+  EXPECT_EQ(eventCount("F_M_1_L_"), 1);
+
+  // Left alone after the continue, the mission runs out of time: one more decision, one more
+  // failure screen, although the level's own countdown runs out at the same time.
+  SetUp();
+  req.maxFrames = 60 * 240;
+  r = play(req);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(eventCount("F_M_1_L_"), 2);
+  EXPECT_EQ(eventCount("S_M_1_L_"), 0);
 }
 
 TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {

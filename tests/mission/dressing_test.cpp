@@ -91,6 +91,29 @@ TEST_F(Dressing, CountdownReachingZeroFailsOnceAndStaysAtZero) {
   EXPECT_EQ(eventCount("F_M_1_L_"), 1);
 }
 
+// A won mission stays won: the countdowns of the dressing stand still once the mission is
+// decided, so running out after the win shows no failure.
+TEST_F(Dressing, CountdownsRunningOutAfterAWinShowNoFailure) {
+  gameHandler& h = build(5);
+  engine.beginBatch();
+  auto& preview = engine.createObject("Preview").addComponent<LevelPreviewM2>();
+  preview.LevelGame = inactiveObjects(engine, "Game", 5);
+  preview.levelPreviewEnv = inactiveObjects(engine, "Env", 5);
+  preview.Totalime = 12;
+  auto& timer = h.gameObject().addComponent<TimerHandling>();
+  timer.Totalime = 12;
+  engine.endBatch();
+  start();
+  engine.runFor(1);
+  gm().DeerDied = 3;  // level 5's quota
+  engine.runFor(20);
+  EXPECT_TRUE(h.LevelComplete->activeSelf());
+  EXPECT_FALSE(h.LevelFail->activeSelf());
+  EXPECT_EQ(eventCount("S_M_1_L_"), 1);
+  EXPECT_EQ(eventCount("F_M_1_L_"), 0);
+  EXPECT_EQ(gm().GetCoins(), 100);
+}
+
 class Thermal : public Dressing {
  protected:
   gameHandler& buildThermal() {

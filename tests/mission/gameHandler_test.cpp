@@ -82,15 +82,17 @@ TEST_F(Mission, LastBulletMakingTheLastKillSucceeds) {
   EXPECT_FALSE(h.bulletsFailed);
 }
 
-TEST_F(Mission, SurvivalLevelsNeverSucceed) {
-  for (int level : {21, 25, 30}) {
+TEST_F(Mission, EveryLevelSucceedsOnceItsQuotaIsMet) {
+  for (int level = 0; level <= 30; ++level) {
     SCOPED_TRACE(level);
     gameHandler& h = build(level);
     start();
-    gm().DeerDied = 10;
-    engine.runFrames(3);
+    engine.step();
     EXPECT_FALSE(h.isComleted);
-    EXPECT_FALSE(h.isInvoking("ShowLevelComplete"));
+    gm().DeerDied = gameHandler::quotaForLevel(level);
+    engine.step();
+    EXPECT_TRUE(h.isComleted);
+    EXPECT_TRUE(h.isInvoking("ShowLevelComplete"));
     engine.clearScene();
   }
 }
@@ -186,7 +188,7 @@ TEST_F(Mission, PauseHoldsAPendingResultScreen) {
   EXPECT_EQ(h.PSC->ZoomSlider->value(), 0.0f);
 }
 
-TEST_F(Mission, ExtraBulletsReturnADecidedMissionToRunning) {
+TEST_F(Mission, ExtraBulletsReturnAMissionLostByBulletsToRunning) {
   gameHandler& h = build(2);
   start();
   engine.step();
@@ -195,6 +197,7 @@ TEST_F(Mission, ExtraBulletsReturnADecidedMissionToRunning) {
   ASSERT_TRUE(h.isComleted);
   engine.runFor(10.1);
   ASSERT_TRUE(h.LevelFail->activeSelf());
+  EXPECT_TRUE(h.GetMoreBullets->activeSelf());  // the offer comes with this cause
   gameHandler::Added = true;
   engine.step();
   EXPECT_FALSE(gameHandler::Added);
@@ -202,11 +205,61 @@ TEST_F(Mission, ExtraBulletsReturnADecidedMissionToRunning) {
   EXPECT_FALSE(gm().GAMESTOPED);
   EXPECT_FALSE(h.bulletsFailed);
   EXPECT_FALSE(h.LevelFail->activeSelf());
+  EXPECT_FALSE(h.GetMoreBullets->activeSelf());
   EXPECT_TRUE(h.AfterObj->activeSelf());
   EXPECT_EQ(gm().TotalBullets, 10);
   engine.runFrames(5);
   EXPECT_FALSE(h.isComleted);  // 5 of 10 shots: running again
+  // The next decision shows its own screen, once, however many callers ask for it.
+  gm().BulletsCounter = 10;
+  engine.runFor(10.1);
+  h.SHowLevelFail();
+  EXPECT_TRUE(h.LevelFail->activeSelf());
+  EXPECT_EQ(eventCount("F_M_1_L_"), 2);
 }
+
+// Extra bullets only for a mission lost by running out of them: not for a pending or shown
+// success (which would decide it again and pay twice), nor for another cause of failure.
+struct ExtraBulletsCase {
+  const char* name;
+  void (*decide)(GameManager&);
+  bool won;
+};
+
+void PrintTo(const ExtraBulletsCase& c, std::ostream* os) { *os << c.name; }
+
+class ExtraBulletsRefused : public testing::MissionFixture, public ::testing::WithParamInterface<ExtraBulletsCase> {};
+
+TEST_P(ExtraBulletsRefused, TheMissionStaysDecided) {
+  const ExtraBulletsCase& c = GetParam();
+  gameHandler& h = build(2);
+  start();
+  engine.step();
+  c.decide(gm());
+  engine.step();
+  ASSERT_TRUE(h.isComleted);
+  gameHandler::Added = true;  // a video completed while the result is pending
+  engine.step();
+  EXPECT_TRUE(h.isComleted);
+  engine.runFor(10.1);
+  EXPECT_EQ(h.LevelComplete->activeSelf(), c.won);
+  EXPECT_EQ(h.LevelFail->activeSelf(), !c.won);
+  EXPECT_FALSE(h.GetMoreBullets->activeSelf());
+  gameHandler::Added = true;  // and once more with the screen shown
+  engine.runFor(11);
+  EXPECT_TRUE(h.isComleted);
+  EXPECT_EQ(eventCount("S_M_1_L_"), c.won ? 1 : 0);
+  EXPECT_EQ(eventCount("F_M_1_L_"), c.won ? 0 : 1);
+  EXPECT_EQ(gm().GetCoins(), c.won ? 100 : 0);
+  EXPECT_EQ(gm().TotalBullets, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ExtraBulletsRefused,
+    ::testing::Values(ExtraBulletsCase{"success", [](GameManager& g) { g.DeerDied = 1; }, true},
+                      ExtraBulletsCase{"escape", [](GameManager&) { Patrol::Escape = true; }, false},
+                      ExtraBulletsCase{"innocent_killed", [](GameManager& g) { g.isOpponentDie = true; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mission, BriefingRunsOutcomeTestsButNotTheClock) {
   gameHandler& h = build(6);

@@ -65,14 +65,20 @@ TEST_F(Results, UnlockFollowsTheLaunchModeFlag) {
   EXPECT_EQ(engine.store().getInt("LevelUnlock"), 0);
 }
 
-TEST_F(Results, FailureScreenLeavesTheScopeAndMayShowAgain) {
+TEST_F(Results, FailureScreenLeavesTheScopeAndIsShownOncePerDecision) {
   gameHandler& h = build(3);
   h.SHowLevelFail();
   h.SHowLevelFail();
+  EXPECT_TRUE(h.isComleted);  // a direct call decides the mission through the latch
   EXPECT_TRUE(h.LevelFail->activeSelf());
   EXPECT_FALSE(h.LevelComplete->activeSelf());
   EXPECT_EQ(h.PSC->ZoomSlider->value(), 0.0f);
-  EXPECT_EQ(eventCount("F_M_1_L_"), 2);
+  EXPECT_EQ(eventCount("F_M_1_L_"), 1);
+  EXPECT_EQ(gm().GetCoins(), 0);
+  // A failed mission is not turned into a win either.
+  h.ShowLevelComplete();
+  EXPECT_FALSE(h.LevelComplete->activeSelf());
+  EXPECT_EQ(eventCount("S_M_1_L_"), 0);
   EXPECT_EQ(gm().GetCoins(), 0);
 }
 
