@@ -152,6 +152,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::st
     } else {
       logWarning(std::string("Window: game controllers are not available (") + SDL_GetError() + ")");
     }
+    w->limiter_.setRate(config.maxFps == WindowConfig::kDisplayRate ? w->displayRefreshRate() : config.maxFps);
     w->setVsync(config.vsync);
     if (config.fullscreen) w->setFullscreen(true);
   } else {
@@ -284,19 +285,22 @@ void GameWindow::setVsync(bool on) {
   vsync_ = on && SDL_GL_SetSwapInterval(1) == 0;
   if (on && !vsync_) logInfo(std::string("Window: vsync is not available (") + SDL_GetError() + "); the frame limiter keeps the rate");
   if (!on) SDL_GL_SetSwapInterval(0);
-  nextFrameNanos_ = 0;
+  limiter_.reset();
+}
+
+int GameWindow::displayRefreshRate() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return FrameLimiter::kFallbackHz;
 }
 
 void GameWindow::swapBuffers() { SDL_GL_SwapWindow(window_); }
 
 void GameWindow::limitFrameRate() {
-  if (vsync_ || config_.maxFps <= 0) return;
-  const int64_t period = 1'000'000'000 / config_.maxFps;
-  const int64_t now = nowNanos();
-  // After a long stall start counting afresh rather than racing to catch up.
-  if (nextFrameNanos_ == 0 || now - nextFrameNanos_ > period) nextFrameNanos_ = now;
-  nextFrameNanos_ += period;
-  if (nextFrameNanos_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextFrameNanos_ - now));
+  if (vsync_) return;
+  if (const int64_t sleep = limiter_.sleepAfterFrame(nowNanos()); sleep > 0)
+    std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
 }
 
 }  // namespace hunter

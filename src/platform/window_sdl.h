@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/frame_limiter.h"
 #include "platform/maths.h"
 
 union SDL_Event;
@@ -32,9 +33,11 @@ struct WindowConfig {
   int height = 720;
   bool fullscreen = false;
   bool resizable = true;
-  // With vsync off the frame limiter holds the rate at maxFps (0: no limit).
+  // With vsync off (or unavailable) the frame limiter holds the rate at maxFps: kDisplayRate
+  // follows the display's refresh rate (60 Hz when the display does not say), 0 is no limit.
+  static constexpr int kDisplayRate = -1;
   bool vsync = true;
-  int maxFps = 60;
+  int maxFps = kDisplayRate;
   // An unshown window: only its context is used (offscreen pictures).
   bool hidden = false;
 };
@@ -80,8 +83,12 @@ class GameWindow {
   void setVsync(bool on);
 
   void swapBuffers();
-  // Sleeps out the rest of the frame when the limiter is in charge (vsync off, maxFps set).
+  // Sleeps out the rest of the frame when the limiter is in charge (vsync off, a rate set); a
+  // frame that ran late does not sleep.
   void limitFrameRate();
+  // The display's refresh rate in Hz, 60 when it is not known.
+  int displayRefreshRate() const;
+  int limiterRate() const { return limiter_.rate(); }
 
   WindowHooks hooks;
 
@@ -98,7 +105,7 @@ class GameWindow {
   bool fullscreen_ = false;
   bool vsync_ = false;
   bool controllersStarted_ = false;
-  int64_t nextFrameNanos_ = 0;
+  FrameLimiter limiter_;
   struct Controller;
   std::vector<std::unique_ptr<Controller>> controllers_;
   bool stickMoves_ = false;  // the left stick currently overrides the key axes
