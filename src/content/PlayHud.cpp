@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "scenes/LoadingManager.h"
 #include "services/ToastHelper.h"
+#include "shooting/MouseSensitivitySlider.h"
 #include "shooting/PlayerShooting.h"
 #include "state/GameManager.h"
 
@@ -118,8 +119,8 @@ void buildShootingControls(Build& s, GameObject& after) {
   gh.infraimg->setFillAmount(0);
 
   // The zoom slider sits at the left edge, where the look control leaves a finger to it.
+  // No picture of its own, so it is drawn as a track with a handle.
   GameObject& zoomNode = ui::node(e, "ZoomSlider", controls, ui::kLeft, {30, -40}, {60, 300});
-  zoomNode.addComponent<UiImage>().color = Color{0.1f, 0.1f, 0.1f, 0.6f};
   Slider& zoom = zoomNode.addComponent<Slider>();
   zoom.direction = SliderDirection::BottomToTop;
   zoom.setRange(1, 5);
@@ -320,6 +321,21 @@ void buildPausePanels(Build& s, GameObject& hud) {
   sens.addComponent<UiImage>().color = Color{0.3f, 0.3f, 0.3f, 0.8f};
   gh.SensitivitySlider = &sens.addComponent<Slider>();
   ui::label(e, "Caption", pausePanel, ui::kCentre, {0, -115}, {400, 30}, "Aim smoothing", 20);
+  // The mouse look's sensitivity, in the open view and in the scope.
+  const struct {
+    const char* name;
+    const char* caption;
+    bool scoped;
+    float y;
+  } mouse[] = {{"Mouse sensitivity", "Mouse look", false, -215}, {"Scope mouse sensitivity", "Mouse look in the scope", true, -280}};
+  for (const auto& m : mouse) {
+    GameObject& node = ui::node(e, m.name, pausePanel, ui::kCentre, {0, m.y}, {400, 30});
+    Slider& slider = node.addComponent<Slider>();
+    auto& setting = node.addComponent<MouseSensitivitySlider>();
+    setting.scoped = m.scoped;
+    slider.onValueChanged.addOperationListener(&setting, "Apply");
+    ui::label(e, "Caption", pausePanel, ui::kCentre, {0, m.y + 30}, {400, 30}, m.caption, 20);
+  }
 }
 
 }  // namespace

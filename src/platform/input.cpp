@@ -191,8 +191,14 @@ void Input::setMouseEmulatesTouch(bool on) {
   mouseEmulatesTouch_ = on;
 }
 
+void Input::setPointerLocked(bool locked) {
+  if (locked == pointerLocked_) return;
+  if (locked && emulatedTouchDown_) queueEmulatedTouch(TouchPhase::Ended);
+  pointerLocked_ = locked;
+}
+
 void Input::queueEmulatedTouch(TouchPhase phase) {
-  queue_.push_back({Event::Kind::Touch, 0, false, phase, mousePosition_});
+  queue_.push_back({Event::Kind::Touch, 0, false, phase, mousePosition_, true});
   emulatedTouchDown_ = phase == TouchPhase::Began || phase == TouchPhase::Moved || phase == TouchPhase::Stationary;
 }
 
@@ -223,7 +229,7 @@ void Input::injectKey(Key key, bool down) {
 void Input::injectMouseButton(int button, bool down) {
   if (!validButton(button, "injectMouseButton")) return;
   queue_.push_back({Event::Kind::MouseButton, button, down});
-  if (button == 0 && mouseEmulatesTouch_) {
+  if (button == 0 && mouseEmulatesTouch_ && !pointerLocked_) {
     if (down && !emulatedTouchDown_)
       queueEmulatedTouch(TouchPhase::Began);
     else if (!down && emulatedTouchDown_)
@@ -377,7 +383,7 @@ void Input::frameStart() {
   for (Finger& f : fingers_) {
     if (f.phase == TouchPhase::Stationary && f.position != f.previous) f.phase = TouchPhase::Moved;
     const Vec2 delta = f.phase == TouchPhase::Began ? Vec2(0) : f.position - f.previous;
-    touches_.push_back({f.id, f.position, delta, f.phase});
+    touches_.push_back({f.id, f.position, delta, f.phase, f.fromMouse});
   }
 }
 
@@ -420,7 +426,7 @@ void Input::applyEvents() {
     if (it == fingers_.end()) {
       if (ending) continue;  // the end of a touch that never began here
       // A move of an unknown finger starts it: a script that forgot "began" still drags.
-      fingers_.push_back({e.code, e.position, e.position, TouchPhase::Began});
+      fingers_.push_back({e.code, e.position, e.position, TouchPhase::Began, e.fromMouse});
       changed.insert(k);
       continue;
     }
@@ -430,7 +436,7 @@ void Input::applyEvents() {
     }
     if (e.phase == TouchPhase::Began) {
       // A finger that begins again while down starts over where it now is.
-      *it = {e.code, e.position, e.position, TouchPhase::Began};
+      *it = {e.code, e.position, e.position, TouchPhase::Began, e.fromMouse};
       changed.insert(k);
     } else if (ending) {
       it->position = e.position;

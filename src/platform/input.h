@@ -42,6 +42,8 @@ struct Touch {
   Vec2 position{0};
   Vec2 deltaPosition{0};  // movement since the previous frame, pixels
   TouchPhase phase = TouchPhase::Canceled;
+  // The mouse standing in for a finger (setMouseEmulatesTouch), not a finger on a screen.
+  bool fromMouse = false;
 };
 
 enum class Key {
@@ -109,6 +111,10 @@ class Input : public EngineService {
   // touch game). Turning it off while the button is held ends that touch.
   void setMouseEmulatesTouch(bool on);
   bool mouseEmulatesTouch() const { return mouseEmulatesTouch_; }
+  // A locked pointer (relative mouse mode) only moves: it emulates no finger, so its buttons are
+  // plain buttons. Locking while the emulated finger is down ends that touch.
+  void setPointerLocked(bool locked);
+  bool pointerLocked() const { return pointerLocked_; }
 
   int screenWidth() const;
   int screenHeight() const;
@@ -140,12 +146,14 @@ class Input : public EngineService {
     bool down = false;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{0};
+    bool fromMouse = false;
   };
   struct Finger {
     int id;
     Vec2 position;
     Vec2 previous;  // position at the end of the previous frame
     TouchPhase phase;
+    bool fromMouse = false;
   };
   void frameStart();
   void applyEvents();
@@ -175,6 +183,7 @@ class Input : public EngineService {
   std::map<std::string, float, std::less<>> overrides_;
   mutable std::set<std::string, std::less<>> reportedAxes_;
   bool mouseEmulatesTouch_ = false;
+  bool pointerLocked_ = false;
   bool emulatedTouchDown_ = false;
   // SDL finger ids are large and arbitrary; touches get small ids, the lowest free one first.
   std::vector<std::pair<int64_t, int>> sdlFingers_;

@@ -211,6 +211,7 @@ bool TouchControlsSystem::getButtonUp(std::string_view name) const {
 
 void TouchControlsSystem::setCursorLocked(bool locked) {
   cursorLocked_ = locked;
+  input_.setPointerLocked(locked);
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0)
     logWarning(std::string("TouchControls: the pointer cannot be locked here (") + SDL_GetError() + ")");
 }

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "shooting/MouseLookSettings.h"
 #include "shooting/PlayerLookLimit.h"
 
 namespace hunter {
@@ -63,10 +64,15 @@ void PlayerLook::update() {
     PlayerXTargetAngle += v * -kAxisRate * time.deltaTime() / z;
   }
 
+  // The mouse: a locked pointer turns the view with every movement, a free one while it drags
+  // (the mouse standing in for a finger). Either way a fixed angle per pixel.
+  Vec2 mousePixels = input.pointerLocked() ? input.mouseDelta() : Vec2(0);
   const float zoomEdge = kZoomEdge * static_cast<float>(input.screenWidth());
   for (const Touch& touch : input.touches()) {
     if (touch.phase == TouchPhase::Began && touch.position.x < zoomEdge) {
       ZoomTouchId = touch.fingerId;
+    } else if (touch.phase == TouchPhase::Moved && touch.fingerId != ZoomTouchId && touch.fromMouse) {
+      mousePixels += touch.deltaPosition;
     } else if (touch.phase == TouchPhase::Moved && touch.fingerId != ZoomTouchId) {
       PlayerYTargetAngle += touch.deltaPosition.x * kTouchRate * time.realDeltaTime() / z;
       PlayerXTargetAngle += touch.deltaPosition.y * -kTouchRate * time.realDeltaTime() / z;
@@ -77,15 +83,41 @@ void PlayerLook::update() {
     }
   }
 
-  if (const PlayerLookLimit* limit = PlayerLimit.get()) {
-    if (PlayerYTargetAngle > limit->right) PlayerYTargetAngle = static_cast<float>(limit->right);
-    if (PlayerYTargetAngle < -limit->left) PlayerYTargetAngle = static_cast<float>(-limit->left);
-    if (PlayerXTargetAngle > limit->down) PlayerXTargetAngle = static_cast<float>(limit->down);
-    if (PlayerXTargetAngle < -limit->up) PlayerXTargetAngle = static_cast<float>(-limit->up);
+  // The mouse turns the view itself, not only the target: the part of its turn that the limits
+  // let through is carried by the view at once, and the easing below works only on what the
+  // other inputs left to do. A mouse that lags behind the hand makes a person overshoot.
+  Vec2 carried{0};
+  if (mousePixels != Vec2(0)) {
+    const PlayScreenController* psc = PlayScreenCtrl.get();
+    const bool scoped = psc && psc->ZoomCam && psc->ZoomCam->enabled();
+    const float perPixel = mouseLook::degreesPerPixel(engine().store(), scoped) / z;
+    const Vec2 before = limited(PlayerYTargetAngle, PlayerXTargetAngle);
+    PlayerYTargetAngle += mousePixels.x * perPixel;
+    PlayerXTargetAngle -= mousePixels.y * perPixel;
+    carried = limited(PlayerYTargetAngle, PlayerXTargetAngle) - before;
   }
+  const Vec2 clampedTarget = limited(PlayerYTargetAngle, PlayerXTargetAngle);
+  PlayerYTargetAngle = clampedTarget.x;
+  PlayerXTargetAngle = clampedTarget.y;
 
+  Quat current = transform().rotation();
+  // Turning about the world's up axis and then about the view's own x axis adds to the Euler
+  // angles (applied x, then y) exactly.
+  if (carried != Vec2(0))
+    current = glm::angleAxis(glm::radians(carried.x), Vec3(0, 1, 0)) * current *
+              glm::angleAxis(glm::radians(carried.y), Vec3(1, 0, 0));
   const Quat target = eulerToQuat({PlayerXTargetAngle + OffsetX, PlayerYTargetAngle + OffsetY, 0});
-  transform().setRotation(nlerp(transform().rotation(), target, kEaseRate * time.realDeltaTime()));
+  transform().setRotation(nlerp(current, target, kEaseRate * time.realDeltaTime()));
+}
+
+Vec2 PlayerLook::limited(float turn, float tilt) const {
+  if (const PlayerLookLimit* limit = PlayerLimit.get()) {
+    if (turn > limit->right) turn = static_cast<float>(limit->right);
+    if (turn < -limit->left) turn = static_cast<float>(-limit->left);
+    if (tilt > limit->down) tilt = static_cast<float>(limit->down);
+    if (tilt < -limit->up) tilt = static_cast<float>(-limit->up);
+  }
+  return {turn, tilt};
 }
 
 }  // namespace hunter

@@ -1,8 +1,10 @@
 #pragma once
-// Aiming: turns the player's view from touch drags and the "Horizontal"/"Vertical" axes, slower
-// the more the scope is zoomed (rates divided by the zoom slider's value), within the limits of
-// the player position, and eases the view towards the target angles. The finger that goes down
-// in the left tenth of the screen belongs to the zoom control and does not turn the view.
+// Aiming: turns the player's view from touch drags, the mouse and the "Horizontal"/"Vertical"
+// axes, slower the more the scope is zoomed (rates divided by the zoom slider's value), within
+// the limits of the player position, and eases the view towards the target angles. The finger
+// that goes down in the left tenth of the screen belongs to the zoom control and does not turn
+// the view. The mouse turns by a fixed angle per pixel (MouseLookSettings.h) and moves the view
+// at once rather than through the easing.
 #include <cstdint>
 #include <limits>
 
@@ -32,6 +34,8 @@ class PlayerLook : public BehaviourOf<PlayerLook> {
 
  private:
   float zoomValue();
+  // The target angles (turn, tilt) kept within the player position's limits.
+  Vec2 limited(float turn, float tilt) const;
   bool reportedBadZoom_ = false;
 };
 

@@ -32,6 +32,10 @@ inline constexpr std::string_view LevelNoMPlayer = "LevelNoMPlayer";
 inline constexpr std::string_view Consenttttt = "Consenttttt";
 inline constexpr std::string_view ConsentAd = "ConsentAd";
 inline constexpr std::string_view GameId = "GameId";  // string
+// Mouse look sensitivity in the open view and in the scope, in percent of the default (absent or
+// 0: the default).
+inline constexpr std::string_view MouseSensitivity = "MouseSensitivity";
+inline constexpr std::string_view MouseSensitivityScoped = "MouseSensitivityScoped";
 
 // "Weapons" + 3 -> "Weapons3".
 inline std::string indexed(std::string_view prefix, int index) { return std::string(prefix) + std::to_string(index); }

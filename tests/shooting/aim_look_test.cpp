@@ -15,6 +15,8 @@
 #include "platform/ui.h"
 #include "shooting/CameraEx.h"
 #include "shooting/PlayerLook.h"
+#include "shooting/MouseLookSettings.h"
+#include "shooting/MouseSensitivitySlider.h"
 #include "shooting/PlayerLookLimit.h"
 #include "shooting/controleHnadler.h"
 #include "shooting/moveGun.h"
@@ -216,6 +218,120 @@ TEST_F(LookScene, NothingChangesWhileTheGameIsNotStarted) {
   EXPECT_EQ(look->PlayerYTargetAngle, 20);
   EXPECT_EQ(look->PlayerXTargetAngle, 0);
   EXPECT_TRUE(start == view->transform().rotation());
+}
+
+// ---- The mouse ----
+
+// The view's own (turn, tilt) relative to where it started.
+Vec2 viewAngles(const GameObject& view) {
+  const Vec3 forward = view.transform().rotation() * Vec3(0, 0, 1);
+  const float turn = glm::degrees(std::atan2(forward.x, forward.z));
+  const float tilt = -glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+  return {std::remainder(turn - kStartEuler.y, 360.0f), tilt - kStartEuler.x};
+}
+
+class LookMouseRate : public LookScene, public ::testing::WithParamInterface<int> {};
+
+// The same hand movement, 300 pixels right and 120 up spread over half a second, turns the view
+// by the same angle at any frame rate, and the view is there the moment the hand stops.
+TEST_P(LookMouseRate, SameMovementSameAngleAtAnyFrameRate) {
+  const int fps = GetParam();
+  const int frames = fps / 2;
+  input.setPointerLocked(true);
+  for (int i = 0; i < frames; ++i) {
+    input.injectMouseDelta(Vec2(300.0f, 120.0f) / static_cast<float>(frames));
+    engine.step(1.0 / fps);
+  }
+  const float perPixel = mouseLook::kNormalDegreesPerPixel;
+  EXPECT_NEAR(look->PlayerYTargetAngle, 300 * perPixel, 1e-3f);
+  EXPECT_NEAR(look->PlayerXTargetAngle, -120 * perPixel, 1e-3f);
+  const Vec2 seen = viewAngles(*view);
+  EXPECT_NEAR(seen.x, 300 * perPixel, 0.05f);
+  EXPECT_NEAR(seen.y, -120 * perPixel, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, LookMouseRate, ::testing::Values(30, 60, 144),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "fps"; });
+
+struct MouseCase {
+  const char* name;
+  bool scoped;
+  float zoom;
+  int percent;  // stored sensitivity, 0 = none stored
+  float expectedDegreesPerPixel;
+  friend void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LookMouse : public LookScene, public ::testing::WithParamInterface<MouseCase> {};
+
+// Each pixel turns the stored sensitivity's angle, divided by the zoom; the scope has its own.
+TEST_P(LookMouse, TurnsAFixedAnglePerPixelOverTheZoom) {
+  const MouseCase& c = GetParam();
+  GameObject& scope = engine.createObject("ZoomCam");
+  psc->ZoomCam = &scope.addComponent<Camera>();
+  psc->ZoomCam->setEnabled(c.scoped);
+  zoom->setValue(c.zoom);
+  if (c.percent) mouseLook::setPercent(engine.store(), c.scoped, c.percent);
+  input.setPointerLocked(true);
+  input.injectMouseDelta({40, -10});
+  engine.step();
+  EXPECT_NEAR(look->PlayerYTargetAngle, 40 * c.expectedDegreesPerPixel, 1e-4f);
+  EXPECT_NEAR(look->PlayerXTargetAngle, 10 * c.expectedDegreesPerPixel, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sensitivity, LookMouse,
+    ::testing::Values(MouseCase{"open_view_default", false, 1, 0, 0.08f},
+                      MouseCase{"open_view_doubled", false, 1, 200, 0.16f},
+                      MouseCase{"scope_default_zoom_5", true, 5, 0, 0.01f},
+                      MouseCase{"scope_half_zoom_2", true, 2, 50, 0.0125f},
+                      MouseCase{"stored_value_below_the_range_is_raised", false, 1, 1, 0.08f * 0.2f}),
+    [](const ::testing::TestParamInfo<MouseCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LookScene, AFreeMouseTurnsWhileDraggingAndNeverPastTheLimits) {
+  setLimits(10, 10, 10, 10);
+  input.setMouseEmulatesTouch(true);
+  input.injectMouseMove(kScreenMiddle);
+  input.injectMouseButton(0, true);
+  engine.step();
+  input.injectMouseMove(kScreenMiddle + Vec2(50, 0));
+  engine.step();
+  EXPECT_NEAR(look->PlayerYTargetAngle, 50 * mouseLook::kNormalDegreesPerPixel, 1e-4f);
+  input.injectMouseMove(kScreenMiddle + Vec2(1000, 0));
+  engine.step();
+  EXPECT_EQ(look->PlayerYTargetAngle, 10);
+  EXPECT_NEAR(viewAngles(*view).x, 10, 0.05f);
+  // Moving without the button pressed does not turn a free pointer.
+  input.injectMouseButton(0, false);
+  engine.step();
+  input.injectMouseMove(kScreenMiddle);
+  engine.runFrames(2);
+  EXPECT_EQ(look->PlayerYTargetAngle, 10);
+}
+
+// The pause panel's slider shows the stored sensitivity each time it is shown and stores what the
+// player sets; the look uses it from the next movement.
+TEST_F(LookScene, SensitivitySliderShowsAndStoresTheSetting) {
+  mouseLook::setPercent(engine.store(), false, 150);
+  GameObject& node = engine.createObject("Mouse sensitivity");
+  node.setActive(false);
+  Slider& slider = node.addComponent<Slider>();
+  auto& setting = node.addComponent<MouseSensitivitySlider>();
+  slider.onValueChanged.addOperationListener(&setting, "Apply");
+  node.setActive(true);
+  EXPECT_FLOAT_EQ(slider.value(), 150);
+  slider.setValue(50);
+  EXPECT_EQ(mouseLook::percent(engine.store(), false), 50);
+  EXPECT_EQ(mouseLook::percent(engine.store(), true), 100);  // the scope's own is untouched
+  input.setPointerLocked(true);
+  input.injectMouseDelta({100, 0});
+  engine.step();
+  EXPECT_NEAR(look->PlayerYTargetAngle, 100 * mouseLook::kNormalDegreesPerPixel * 0.5f, 1e-4f);
+  // Stored elsewhere meanwhile (another panel): shown anew when the panel opens again.
+  mouseLook::setPercent(engine.store(), false, 250);
+  node.setActive(false);
+  node.setActive(true);
+  EXPECT_FLOAT_EQ(slider.value(), 250);
 }
 
 // ---- The aim mark ----
