@@ -1,0 +1,7 @@
+#include "props/RotationScript.h"
+
+namespace hunter {
+
+void RotationScript::update() { transform().rotate(axis::forward, kDegreesPerFrame, Space::Self); }
+
+}  // namespace hunter

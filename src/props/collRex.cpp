@@ -1,0 +1,16 @@
+#include "props/collRex.h"
+
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "scenes/SoundManager.h"
+
+namespace hunter {
+
+void collRex::onTriggerEnter(Collider& other) {
+  if (!other.compareTag(kPlayerTag)) return;
+  if (Animator* own = getComponent<Animator>()) own->setTrigger("Attack");
+  if (Animator* victim = other.getComponent<Animator>()) victim->setTrigger("Die");
+  SoundManager::instance().PlayerDie();
+}
+
+}  // namespace hunter
