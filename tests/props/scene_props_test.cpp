@@ -63,6 +63,8 @@ struct DelayedShowCase {
   std::function<void(GameObject& holder, GameObject& shown)> attach;
 };
 
+void PrintTo(const DelayedShowCase& c, std::ostream* os) { *os << c.name; }
+
 class DelayedShowTest : public ScenePropsTest, public ::testing::WithParamInterface<DelayedShowCase> {};
 
 TEST_P(DelayedShowTest, ShowsTheObjectOnlyAfterItsDelayAndNotWhileTimeStands) {
@@ -144,6 +146,8 @@ struct DestroyCase {
   int framesAlive;  // frames the object is still there after
 };
 
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << "destroyTime " << c.destroyTime; }
+
 class DestroyAfterTest : public ScenePropsTest, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(DestroyAfterTest, GoesAtTheEndOfTheFrameItsTimeIsReached) {
@@ -195,6 +199,8 @@ struct RotatorCase {
   int frames;
   Quat expected;  // the object's rotation afterwards, from the identity
 };
+
+void PrintTo(const RotatorCase& c, std::ostream* os) { *os << c.name; }
 
 class RotatorTest : public ScenePropsTest, public ::testing::WithParamInterface<RotatorCase> {};
 
