@@ -42,7 +42,6 @@ void startMission(Engine& engine, int level) {
 
 void BM_BusiestLevelFrame(benchmark::State& state) {
   setLogPrintLevel(LogLevel::Error);
-  CustomAnalytics::configureInMemory();
   Engine engine;
   int level = busiestLevel();
   startMission(engine, level);
@@ -69,7 +68,6 @@ BENCHMARK(BM_BusiestLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildPlayScene(benchmark::State& state) {
   setLogPrintLevel(LogLevel::Error);
-  CustomAnalytics::configureInMemory();
   for (auto _ : state) {
     Engine engine;
     MissionRequest req;

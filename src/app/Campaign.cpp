@@ -51,14 +51,25 @@ int runPlayCommand(const AppOptions& o) {
   req.maxFrames = o.frames.value_or(0);
   if (!readScriptFile(o, "play", req.scriptText)) return 2;
   std::filesystem::path dir = dataDirOf(o);
-  CustomAnalytics::configure(dir);
   auto engine = makeAppEngine(dir, req.seed);
+  // Two copies on one save would each write back their own balance; the second one does not play.
+  if (engine->store().lockedByAnotherCopy()) {
+    std::fprintf(stderr, "hunter play: %s\n", engine->store().cannotSaveReason().c_str());
+    return 1;
+  }
   MissionResult r = runMission(*engine, data, req);
   if (!r.error.empty()) {
     std::fprintf(stderr, "hunter play: %s\n", r.error.c_str());
     return 2;
   }
   printResult(r, o.level, o.wanted);
+  // A won mission whose coins never reached the disk is not a success for the caller.
+  if (!engine->store().retryNow()) {
+    std::fprintf(stderr, "hunter play: the progress of this mission was not saved: %s\n",
+                 engine->store().cannotSaveReason().empty() ? "the disk refused the write"
+                                                            : engine->store().cannotSaveReason().c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -73,7 +84,6 @@ int runCampaignCommand(const AppOptions& o) {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("hunter-campaign-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  CustomAnalytics::configureInMemory();
   GameManager::resetForNewProcess();
   setLogPrintLevel(LogLevel::Error);
 

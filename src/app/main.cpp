@@ -26,17 +26,22 @@ namespace {
 
 int runStore(const AppOptions& o) {
   std::string sub = o.args.empty() ? "show" : o.args[0];
-  auto store = SettingsStore::open(dataDirOf(o));
   if (sub == "show") {
-    std::printf("saved progress: %s%s\n", store->filePath().string().c_str(),
-                store->isPersistent() ? "" : " (not writable; nothing is saved)");
+    // Looking never changes anything: no folder is created and a damaged file stays where it is.
+    auto store = SettingsStore::openForReading(dataDirOf(o));
+    std::printf("saved progress: %s\n", store->filePath().string().c_str());
     auto all = store->listAll();
-    if (all.empty()) std::printf("  (empty: a fresh install)\n");
+    if (all.empty()) std::printf("  (empty: %s)\n", store->cannotSaveReason().c_str());
     for (auto& [k, v] : all) std::printf("  %-24s %s\n", k.c_str(), v.c_str());
     return 0;
   }
   if (sub == "reset") {
-    store->deleteAll();
+    auto store = SettingsStore::open(dataDirOf(o));
+    if (!store->canSave() || !store->deleteAll()) {
+      std::fprintf(stderr, "hunter store reset: nothing was erased: %s\n",
+                   store->canSave() ? "the file refused the change" : store->cannotSaveReason().c_str());
+      return 1;
+    }
     std::printf("saved progress erased: %s\n", store->filePath().string().c_str());
     return 0;
   }
@@ -48,8 +53,8 @@ int runEvents(const AppOptions& o) {
   std::string error;
   auto rows = CustomAnalytics::readAll(dataDirOf(o), 200, &error);
   if (!error.empty()) {
-    std::printf("level events: %s\n", error.c_str());
-    return 0;
+    std::fprintf(stderr, "hunter events: %s\n", error.c_str());
+    return 1;
   }
   std::printf("level events (newest last, at most 200):\n");
   if (rows.empty()) std::printf("  (none yet)\n");
@@ -65,7 +70,6 @@ bool haveDisplay() {
 
 // The windowed game and its pictures play on the player's own saves and open links for real.
 std::unique_ptr<Engine> windowedEngine(const AppOptions& o) {
-  CustomAnalytics::configure(dataDirOf(o));
   return makeAppEngine(dataDirOf(o), 12345, true);
 }
 
@@ -161,7 +165,6 @@ int main(int argc, char** argv) {
     return runPlayCommand(headless);
   }
   if (o.command == "demo") {
-    CustomAnalytics::configure(dataDirOf(o));
     auto engine = makeAppEngine(dataDirOf(o));
     return runDemo(*engine, o);
   }

@@ -437,6 +437,8 @@ void Engine::step(double realSeconds) {
   }
   processDestroyQueue();
   runHooks(FrameHook::FrameEnd);
+  // Changes the disk refused earlier (full, read-only, locked) are tried again now and then.
+  store_->poll();
 
   if (pendingSwitch_) {
     auto build = std::move(pendingSwitch_);

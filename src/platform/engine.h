@@ -88,6 +88,9 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   Random& random() { return random_; }
   SettingsStore& store() { return *store_; }
+  // The data folder this engine was given: where saves, caches and records live. Empty for a
+  // throw-away engine (tests), whose records stay in memory.
+  const std::filesystem::path& dataDir() const { return dataDir_; }
   // Quit, links, reachability, folders and files. Created on first use.
   AppServices& app();
   void replaceStore(std::unique_ptr<SettingsStore> store);

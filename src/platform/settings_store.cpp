@@ -1,17 +1,21 @@
 #include "platform/settings_store.h"
 
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <chrono>
-#include <ctime>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
 #include "platform/log.h"
+#include "platform/sqlite_file.h"
 
 namespace hunter {
 namespace fs = std::filesystem;
@@ -26,12 +30,12 @@ constexpr const char* kSchema =
     "kind INTEGER NOT NULL CHECK(kind IN (0, 1)), "
     "ival INTEGER, "
     "sval TEXT) WITHOUT ROWID";
+constexpr const char* kLoad = "SELECT key, kind, ival, sval FROM kv";
 constexpr int kKindInt = 0;
 constexpr int kKindString = 1;
 
-constexpr const char* kFileName = "settings.db";
-// Files SQLite keeps beside the database; they belong to it and move with it.
-constexpr std::array<const char*, 3> kSidecarSuffixes = {"-wal", "-shm", "-journal"};
+// How often unsaved changes are tried again while the disk refuses them.
+constexpr auto kRetryInterval = std::chrono::seconds(1);
 
 struct KeyHash {
   using is_transparent = void;
@@ -42,17 +46,10 @@ struct Value {
   bool isString = false;
   int number = 0;
   std::string text;
+  bool operator==(const Value&) const = default;
 };
 
 using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-
-bool isDamage(int rc) {
-  const int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// SQLite reads a null pointer as SQL NULL, but an empty string_view may carry one.
-const char* textData(std::string_view text) { return text.data() ? text.data() : ""; }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
@@ -81,283 +78,342 @@ std::string printable(const Value& value) {
   return out;
 }
 
-std::string timestamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
+// Reads every row of the kv table into `cache`. A file without the table reads as empty.
+SqliteStatus loadInto(SqliteFile& file, Cache& cache) {
+  SqliteStatus st;
+  SqliteStatement load = file.prepare(kLoad, st, false);
+  if (!st.ok()) {
+    if (st.busy() || st.readOnly() || st.full()) return st;
+    return st.message.find("no such table") != std::string::npos
+               ? SqliteStatus{}
+               : SqliteStatus::foreignLayout("the settings table has an unexpected layout: " + st.message);
+  }
+  while (load.next(st)) {
+    Value value;
+    value.isString = load.columnInt(1) == kKindString;
+    if (value.isString) {
+      value.text = load.columnText(3);
+    } else {
+      // Only int32 values are written; clamp anything wider that was put there by hand.
+      value.number = static_cast<int>(std::clamp<int64_t>(load.columnInt(2), std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+    }
+    cache.insert_or_assign(load.columnText(0), std::move(value));
+  }
+  return st;
 }
 
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  ~Statement() { sqlite3_finalize(stmt); }
-};
+// The exclusive lock on <dataDir>/settings.lock that makes this process the folder's one
+// writer. flock() locks die with their process, so a killed game never leaves a stale lock.
+class FolderLock {
+ public:
+  enum class Result { Held, HeldElsewhere, Unavailable };
 
-// The outcome of trying to open the file: a usable connection, or why not.
-enum class OpenFailure { None, Damaged, Unusable };
+  Result acquire(const fs::path& dataDir, std::string& why) {
+    const fs::path path = dataDir / SettingsStore::kLockFileName;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) {
+      why = "the data folder " + quoted(dataDir) + " cannot be written (" + std::strerror(errno) + ")";
+      return Result::Unavailable;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      std::string owner;
+      char buf[32] = {};
+      if (::pread(fd_, buf, sizeof buf - 1, 0) > 0) owner = std::string(buf, std::strcspn(buf, "\n"));
+      release();
+      if (err == EWOULDBLOCK) {
+        why = "another copy of the game" + (owner.empty() ? std::string() : " (process " + owner + ")") +
+              " is using the data folder " + quoted(dataDir) + "; quit it to save progress here";
+        return Result::HeldElsewhere;
+      }
+      why = "the data folder " + quoted(dataDir) + " cannot be locked (" + std::strerror(err) + ")";
+      return Result::Unavailable;
+    }
+    // Who holds it, for the message the next copy prints; a full disk only loses that detail.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) == 0) {
+      [[maybe_unused]] const ssize_t n = ::pwrite(fd_, pid.data(), pid.size(), 0);
+    }
+    return Result::Held;
+  }
+
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool held() const { return fd_ >= 0; }
+
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { release(); }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
 struct SettingsStore::Impl {
   Cache cache;
+  fs::path dataDir;
   fs::path file;  // empty when not persistent
-  sqlite3* db = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  sqlite3_stmt* erase = nullptr;
-  sqlite3_stmt* eraseAll = nullptr;
-  bool writeFailing = false;  // a warning was given and no write has succeeded since
-  bool hadWriteFailure = false;  // the file may lag the cache, so no write may be skipped
+  FolderLock lock;
+  std::unique_ptr<SqliteFile> db;  // null, or read-only, when writes cannot reach the file
+  SqliteStatement upsert, erase, eraseAll;
 
-  ~Impl() { closeDb(); }
+  // Changes not yet on disk, applied in this order: the erase of everything, then each key
+  // (a value to write, or nothing to delete).
+  bool eraseAllPending = false;
+  std::map<std::string, std::optional<Value>, std::less<>> pending;
 
-  void closeDb() {
-    sqlite3_finalize(upsert);
-    sqlite3_finalize(erase);
-    sqlite3_finalize(eraseAll);
-    upsert = erase = eraseAll = nullptr;
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
+  std::string cannotSave;  // why writes do not reach the file; empty when they do
+  bool mayReopen = false;  // a read-only open that is worth trying read-write again
+  bool lockedElsewhere = false;
+  bool warnedWriteFailure = false;
+  std::chrono::steady_clock::time_point nextRetry{};
+
+  ~Impl() {
+    upsert = {};
+    erase = {};
+    eraseAll = {};
   }
 
-  std::string dbError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+  bool writable() const { return db && cannotSave.empty(); }
 
-  // Opens `path`, checks it, prepares the statements and loads the cache. On failure the
-  // connection is closed and `reason` says what went wrong.
-  OpenFailure openFile(const fs::path& path, std::string& reason) {
-    const OpenFailure result = tryOpenFile(path, reason);
-    if (result != OpenFailure::None) {
-      closeDb();
-      cache.clear();
-    } else {
-      file = path;
-    }
-    return result;
-  }
-
-  OpenFailure fail(int rc, std::string& reason, std::string_view what) {
-    reason = std::string(what) + ": " + dbError();
-    return isDamage(rc) ? OpenFailure::Damaged : OpenFailure::Unusable;
-  }
-
-  OpenFailure tryOpenFile(const fs::path& path, std::string& reason) {
-    // The store is only used from the game thread, so SQLite's own mutexes are not needed.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) return fail(rc, reason, "cannot open the file");
-    sqlite3_extended_result_codes(db, 1);
-    // A second copy of the game may hold the lock for a moment; wait briefly rather than fail.
-    sqlite3_busy_timeout(db, 250);
-    // SQLite falls back to read-only when it may not write; a store that cannot save is no store.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-      reason = "the file can only be opened read-only";
-      return OpenFailure::Unusable;
-    }
-
-    // Check the whole file up front, so damage is found now and not at some later write.
-    {
-      Statement check;
-      rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
-      if (rc != SQLITE_OK) return fail(rc, reason, "integrity check failed");
-      rc = sqlite3_step(check.stmt);
-      if (rc != SQLITE_ROW) return fail(rc, reason, "integrity check failed");
-      const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
-      const std::string verdict = first ? first : "";
-      if (verdict != "ok") {
-        reason = "integrity check failed: " + verdict;
-        return OpenFailure::Damaged;
-      }
-    }
-
-    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, reason, "cannot create the settings table");
-
+  SqliteStatus prepareWrites(SqliteFile& f) {
+    SqliteStatus st = f.exec(kSchema);
+    if (!st.ok()) return st;
     // A kv table from something else (other columns) fails here, before anything in that file
     // is changed; it is not ours to use.
-    Statement load;
-    const auto prepare = [&](const char* sql, sqlite3_stmt** out) {
-      rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
-      return rc == SQLITE_OK;
+    const auto prepare = [&](const char* sql, SqliteStatement& out) {
+      out = f.prepare(sql, st);
+      return st.ok();
     };
-    if (!prepare("INSERT OR REPLACE INTO kv(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)", &upsert) ||
-        !prepare("DELETE FROM kv WHERE key = ?1", &erase) || !prepare("DELETE FROM kv", &eraseAll) ||
-        !prepare("SELECT key, kind, ival, sval FROM kv", &load.stmt)) {
-      reason = "the settings table has an unexpected layout: " + dbError();
-      return (rc & 0xff) == SQLITE_ERROR || isDamage(rc) ? OpenFailure::Damaged : OpenFailure::Unusable;
+    if (!prepare("INSERT OR REPLACE INTO kv(key, kind, ival, sval) VALUES(?1, ?2, ?3, ?4)", upsert) ||
+        !prepare("DELETE FROM kv WHERE key = ?1", erase) || !prepare("DELETE FROM kv", eraseAll)) {
+      return st.busy() || st.full() || st.readOnly()
+                 ? st
+                 : SqliteStatus::foreignLayout("the settings table has an unexpected layout: " + st.message);
     }
+    return {};
+  }
 
-    // WAL with synchronous=FULL: a commit appends to the log and syncs it once, so each write is
-    // durable on return at far lower cost than the rollback journal's several syncs. Where WAL is
-    // not available (some network file systems) SQLite keeps its rollback journal, which is just
-    // as safe, only slower.
-    {
-      Statement mode;
-      rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
-      if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
-      if (rc != SQLITE_ROW) return fail(rc, reason, "cannot choose the journal mode");
+  SqliteFile::Options writeOptions() {
+    SqliteFile::Options options;
+    options.checkIntegrity = true;
+    options.setUp = [this](SqliteFile& f) {
+      SqliteStatus st = prepareWrites(f);
+      if (!st.ok()) return st;
+      Cache loaded;
+      st = loadInto(f, loaded);
+      if (st.ok()) cache = std::move(loaded);
+      return st;
+    };
+    return options;
+  }
+
+  // Reads the file as it stands into the cache; changes nothing on disk.
+  SqliteStatus openReadOnly() {
+    SqliteFile::Options options;
+    options.access = SqliteFile::Access::ReadOnly;
+    SqliteFile::Opened opened = SqliteFile::open(file, options);
+    if (!opened.file) return opened.status;
+    Cache loaded;
+    SqliteStatus st = loadInto(*opened.file, loaded);
+    if (!st.ok()) return st;
+    cache = std::move(loaded);
+    return {};
+  }
+
+  // Makes this store read-only on the progress as it stands: `why` is the sentence the player
+  // reads, `retry` whether poll() should try to write again later.
+  void becomeReadOnly(const std::string& why, bool retry) {
+    cannotSave = why;
+    mayReopen = retry;
+    upsert = {};
+    erase = {};
+    eraseAll = {};
+    db.reset();
+    const SqliteStatus st = openReadOnly();
+    std::string read = "playing with the saved progress as it stands";
+    if (!st.ok() && !st.missingFile()) {
+      read = "the saved progress cannot be read either (" + st.message + ")";
     }
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, reason, "cannot set synchronous writes");
+    logWarning("Progress cannot be saved: " + why + "; " + read + ", and changes are kept for this session only" +
+               (retry ? " unless the folder becomes writable again" : ""));
+  }
 
-    while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(load.stmt, 0));
-      std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(load.stmt, 0)));
-      Value value;
-      value.isString = sqlite3_column_int(load.stmt, 1) == kKindString;
-      if (value.isString) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(load.stmt, 3));
-        value.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(load.stmt, 3)));
-      } else {
-        // Only int32 values are written; clamp anything wider that was put there by hand.
-        const sqlite3_int64 wide = sqlite3_column_int64(load.stmt, 2);
-        value.number = static_cast<int>(std::clamp<sqlite3_int64>(wide, std::numeric_limits<int>::min(),
-                                                                  std::numeric_limits<int>::max()));
+  // Writes every pending change in one transaction; false (changes kept) when the disk refuses.
+  bool flush() {
+    if (!eraseAllPending && pending.empty()) return true;
+    if (!writable()) return false;
+    const std::string firstKey = eraseAllPending || pending.empty() ? std::string() : pending.begin()->first;
+    SqliteStatus st = db->begin();
+    if (st.ok() && eraseAllPending) st = eraseAll.run();
+    for (auto it = pending.begin(); st.ok() && it != pending.end(); ++it) {
+      const auto& [key, value] = *it;
+      if (!value) {
+        st = erase.bind(1, key);
+        if (st.ok()) st = erase.run();
+        erase.reset();
+        continue;
       }
-      cache.insert_or_assign(std::move(key), std::move(value));
+      st = upsert.bind(1, key);
+      if (st.ok()) st = upsert.bind(2, value->isString ? kKindString : kKindInt);
+      if (st.ok()) st = value->isString ? upsert.bindNull(3) : upsert.bind(3, value->number);
+      if (st.ok()) st = value->isString ? upsert.bind(4, value->text) : upsert.bindNull(4);
+      if (st.ok()) st = upsert.run();
+      upsert.reset();
     }
-    if (rc != SQLITE_DONE) return fail(rc, reason, "cannot read the settings");
-    return OpenFailure::None;
+    if (st.ok()) st = db->commit();
+    if (!st.ok()) {
+      db->rollback();
+      nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
+      if (!warnedWriteFailure) {
+        warnedWriteFailure = true;
+        const std::string what =
+            firstKey.empty() ? "while clearing all keys" : "while saving key \"" + firstKey + "\"";
+        logWarning("Could not save settings to " + quoted(file) + " (" + st.message + ", " + what +
+                   "); the game goes on, keeps the unsaved values and tries again");
+      }
+      return false;
+    }
+    eraseAllPending = false;
+    pending.clear();
+    if (warnedWriteFailure) {
+      warnedWriteFailure = false;
+      logInfo("Settings saved again to " + quoted(file));
+    }
+    return true;
   }
 
-  // Runs a prepared write whose parameters were bound with results `bound`; on failure warns
-  // once per run of failures and returns false.
-  bool run(sqlite3_stmt* stmt, int bound, std::optional<std::string_view> key) {
-    const int rc = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
-    sqlite3_reset(stmt);
-    // The bound text points into the caller's strings; drop it before they go away.
-    sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) {
-      writeFailing = false;
-      return true;
+  // A read-only store tries the folder again: lock, then a read-write open. The cache stays as
+  // this process last saw it and the pending changes are written over the file.
+  bool reopen() {
+    std::string why;
+    if (!lock.held() && lock.acquire(dataDir, why) != FolderLock::Result::Held) return false;
+    Cache keep = std::move(cache);
+    SqliteFile::Opened opened = SqliteFile::open(file, writeOptions());
+    cache = std::move(keep);
+    if (!opened.file) {
+      upsert = {};
+      erase = {};
+      eraseAll = {};
+      return false;
     }
-    hadWriteFailure = true;
-    if (!writeFailing) {
-      writeFailing = true;
-      const std::string what = key ? "while saving key \"" + std::string(*key) + "\"" : "while clearing all keys";
-      logWarning("Could not save settings to " + quoted(file) + " (" + sqlite3_errstr(rc) + ", " + what +
-                 "); the game goes on and keeps unsaved values until it quits");
-    }
-    return false;
+    db = std::move(opened.file);
+    cannotSave.clear();
+    mayReopen = false;
+    logInfo("Settings can be saved again to " + quoted(file));
+    return true;
   }
 
-  static int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
-    return sqlite3_bind_text(stmt, index, textData(text), static_cast<int>(text.size()), SQLITE_STATIC);
+  bool retry() {
+    nextRetry = std::chrono::steady_clock::now() + kRetryInterval;
+    if (!writable() && (!mayReopen || !reopen())) return !eraseAllPending && pending.empty();
+    return flush();
   }
 
-  void write(std::string_view key, bool isString, int number, std::string_view text) {
+  void write(std::string_view key, std::optional<Value> value) {
     auto it = cache.find(key);
+    const bool unchanged = value ? it != cache.end() && it->second == *value : it == cache.end();
     // Rewriting the value already on disk is a no-op, so per-frame saves cost no disk sync.
-    if (!hadWriteFailure && it != cache.end() && it->second.isString == isString && it->second.number == number &&
-        it->second.text == text) {
-      return;
+    if (unchanged && !eraseAllPending && pending.find(key) == pending.end()) return;
+    if (value) {
+      if (it == cache.end()) it = cache.emplace(std::string(key), Value{}).first;
+      it->second = *value;
+    } else if (it != cache.end()) {
+      cache.erase(it);
     }
-    if (db) {
-      int bound = bindText(upsert, 1, key);
-      if (bound == SQLITE_OK) bound = sqlite3_bind_int(upsert, 2, isString ? kKindString : kKindInt);
-      if (bound == SQLITE_OK) bound = isString ? sqlite3_bind_null(upsert, 3) : sqlite3_bind_int(upsert, 3, number);
-      if (bound == SQLITE_OK) bound = isString ? bindText(upsert, 4, text) : sqlite3_bind_null(upsert, 4);
-      run(upsert, bound, key);
-    }
-    if (it == cache.end()) it = cache.emplace(std::string(key), Value{}).first;
-    it->second.isString = isString;
-    it->second.number = number;
-    if (isString) {
-      it->second.text.assign(text);
-    } else {
-      it->second.text.clear();
-    }
+    if (file.empty()) return;  // memory only
+    pending.insert_or_assign(std::string(key), std::move(value));
+    flush();
   }
 
-  void remove(std::string_view key) {
-    auto it = cache.find(key);
-    if (!hadWriteFailure && it == cache.end()) return;
-    if (db) run(erase, bindText(erase, 1, key), key);
-    if (it != cache.end()) cache.erase(it);
-  }
-
-  void removeAll() {
-    if (!hadWriteFailure && cache.empty()) return;
-    if (db) run(eraseAll, SQLITE_OK, std::nullopt);
+  bool removeAll() {
     cache.clear();
+    if (file.empty()) return false;
+    pending.clear();
+    eraseAllPending = true;
+    return flush();
   }
 };
-
-namespace {
-
-// Moves the damaged file and its SQLite side files to one unused "<file>.damaged-<time>" name.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-  const std::string base = file.string() + ".damaged-" + timestamp();
-  fs::path target = base;
-  std::error_code ec;
-  const auto taken = [&](const fs::path& p) { return fs::symlink_status(p, ec).type() != fs::file_type::not_found; };
-  for (int n = 2; taken(target); ++n) {
-    if (n > 1000) {
-      error = "no free name beside it";
-      return std::nullopt;
-    }
-    target = base + "-" + std::to_string(n);
-  }
-  fs::rename(file, target, ec);
-  if (ec) {
-    error = ec.message();
-    return std::nullopt;
-  }
-  for (const char* suffix : kSidecarSuffixes) {
-    const fs::path side = file.string() + suffix;
-    if (fs::symlink_status(side, ec).type() == fs::file_type::not_found) continue;
-    // A log left behind would be replayed into the fresh file, so it must not stay.
-    fs::rename(side, target.string() + suffix, ec);
-    if (ec) {
-      error = "cannot move " + quoted(side) + ": " + ec.message();
-      return std::nullopt;
-    }
-  }
-  return target;
-}
-
-}  // namespace
 
 SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
-  return std::unique_ptr<SettingsStore>(new SettingsStore(std::make_unique<Impl>()));
+  auto impl = std::make_unique<Impl>();
+  impl->cannotSave = "the progress of this run is kept in memory only";
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir) {
   const auto fallback = [&](const std::string& why) {
     logWarning("Settings cannot be saved: " + why + "; progress is kept in memory for this session only");
-    return inMemory();
+    auto store = inMemory();
+    store->impl_->cannotSave = why;
+    return store;
   };
 
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
+  if (!fs::is_directory(dataDir)) {
     return fallback("cannot create the data folder " + quoted(dataDir) + " (" +
                     (ec ? ec.message() : std::string("a file is in the way")) + ")");
   }
-
   const fs::path file = dataDir / kFileName;
+  const auto kind = fs::status(file, ec).type();
+  if (kind != fs::file_type::not_found && kind != fs::file_type::regular) {
+    return fallback("cannot use " + quoted(file) + " (not a regular file)");
+  }
+
   auto impl = std::make_unique<Impl>();
-  std::string reason;
-  const OpenFailure first = impl->openFile(file, reason);
-  if (first == OpenFailure::Unusable) return fallback("cannot use " + quoted(file) + " (" + reason + ")");
-  if (first == OpenFailure::Damaged) {
-    std::string moveError;
-    const std::optional<fs::path> aside = moveAside(file, moveError);
-    if (!aside) {
-      return fallback(quoted(file) + " is damaged (" + reason + ") and could not be moved aside (" + moveError +
-                      ")");
+  impl->dataDir = dataDir;
+  impl->file = file;
+  std::string why;
+  const FolderLock::Result locked = impl->lock.acquire(dataDir, why);
+  if (locked != FolderLock::Result::Held) {
+    impl->lockedElsewhere = locked == FolderLock::Result::HeldElsewhere;
+    impl->becomeReadOnly(why, locked == FolderLock::Result::Unavailable);
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+  }
+
+  SqliteFile::Opened opened = SqliteFile::open(file, impl->writeOptions());
+  if (!opened.file) {
+    const SqliteStatus& st = opened.status;
+    if (st.readOnly() || st.full() || st.busy()) {
+      impl->becomeReadOnly(quoted(file) + " cannot be written (" + st.message + ")", true);
+      return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
     }
-    std::string freshReason;
-    if (impl->openFile(file, freshReason) != OpenFailure::None) {
-      return fallback(quoted(file) + " was damaged (" + reason + ") and was moved to " + quoted(*aside) +
-                      ", but a fresh file cannot be started (" + freshReason + ")");
+    if (opened.movedAside) {
+      return fallback(quoted(file) + " was damaged (" + opened.damage + ") and was moved to " +
+                      quoted(*opened.movedAside) + ", but " + st.message);
     }
-    logWarning("Settings file " + quoted(file) + " was damaged (" + reason + "); moved it to " + quoted(*aside) +
-               " and started fresh settings");
+    return fallback("cannot use " + quoted(file) + " (" + st.message + ")");
+  }
+  if (opened.movedAside) {
+    logWarning("Settings file " + quoted(file) + " was damaged (" + opened.damage + "); moved it to " +
+               quoted(*opened.movedAside) + " and started fresh settings");
+  }
+  impl->db = std::move(opened.file);
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::openForReading(const fs::path& dataDir) {
+  auto impl = std::make_unique<Impl>();
+  impl->dataDir = dataDir;
+  impl->file = dataDir / kFileName;
+  const SqliteStatus st = impl->openReadOnly();
+  if (st.missingFile()) {
+    impl->cannotSave = "nothing has been saved yet";
+  } else if (!st.ok()) {
+    impl->cannotSave = quoted(impl->file) + " cannot be read (" + st.message + ")";
+    impl->cache.clear();
+  } else {
+    impl->cannotSave = "opened for reading only";
   }
   return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
 }
@@ -372,19 +428,37 @@ std::string SettingsStore::getString(std::string_view key) const {
   return it != impl_->cache.end() && it->second.isString ? it->second.text : std::string();
 }
 
-void SettingsStore::setInt(std::string_view key, int value) { impl_->write(key, false, value, {}); }
+void SettingsStore::setInt(std::string_view key, int value) { impl_->write(key, Value{false, value, {}}); }
 
-void SettingsStore::setString(std::string_view key, std::string_view value) { impl_->write(key, true, 0, value); }
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+  impl_->write(key, Value{true, 0, std::string(value)});
+}
 
 bool SettingsStore::hasKey(std::string_view key) const { return impl_->cache.find(key) != impl_->cache.end(); }
 
-void SettingsStore::deleteKey(std::string_view key) { impl_->remove(key); }
+void SettingsStore::deleteKey(std::string_view key) { impl_->write(key, std::nullopt); }
 
-void SettingsStore::deleteAll() { impl_->removeAll(); }
+bool SettingsStore::deleteAll() { return impl_->removeAll(); }
 
-bool SettingsStore::isPersistent() const { return impl_->db != nullptr; }
+bool SettingsStore::isPersistent() const { return !impl_->file.empty(); }
 
 const fs::path& SettingsStore::filePath() const { return impl_->file; }
+
+bool SettingsStore::canSave() const { return impl_->writable(); }
+
+const std::string& SettingsStore::cannotSaveReason() const { return impl_->cannotSave; }
+
+bool SettingsStore::lockedByAnotherCopy() const { return impl_->lockedElsewhere; }
+
+bool SettingsStore::hasUnsavedChanges() const { return impl_->eraseAllPending || !impl_->pending.empty(); }
+
+bool SettingsStore::poll() {
+  if (!hasUnsavedChanges()) return true;
+  if (std::chrono::steady_clock::now() < impl_->nextRetry) return !hasUnsavedChanges();
+  return impl_->retry();
+}
+
+bool SettingsStore::retryNow() { return impl_->retry(); }
 
 std::vector<std::pair<std::string, std::string>> SettingsStore::listAll() const {
   std::vector<std::pair<std::string, std::string>> out;

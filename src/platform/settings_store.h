@@ -8,6 +8,16 @@
 // other way round) replaces it. Reading a key as the other kind gives the absent value, so
 // getInt of a string key reads 0 and getString of an int key reads "".
 //
+// One process at a time writes a data folder: the store holds an exclusive lock on
+// <dataDir>/settings.lock for its life. Each process caches the values it read, so two writers
+// would each write back their own balance and one's coins would be lost; a second process
+// therefore plays on the saved progress read-only and says so.
+//
+// When progress cannot be saved (read-only folder, full disk, the lock held elsewhere, a lock
+// on the file held by another program) the store still reads the real progress, says once why
+// it cannot save, and keeps every unsaved change; poll() retries them, so they reach the disk as
+// soon as it can be written again. A write never waits for a lock, so no frame stalls on one.
+//
 // Not thread-safe: the store belongs to the game thread.
 #include <filesystem>
 #include <memory>
@@ -20,10 +30,18 @@ namespace hunter {
 
 class SettingsStore {
  public:
+  static constexpr const char* kFileName = "settings.db";
+  static constexpr const char* kLockFileName = "settings.lock";
+
   // Opens (or creates) <dataDir>/settings.db. Never fails: a damaged file is moved aside and a
-  // fresh one started; a data folder that cannot be used gives an in-memory store. Either case
-  // is reported by one warning in the log.
+  // fresh one started; a file that cannot be written is read as it stands (canSave() false); a
+  // data folder that cannot be used at all gives an in-memory store. Each case is reported by
+  // one warning in the log.
   static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dataDir);
+  // The saved progress as it stands, for looking at: creates, moves and changes nothing, takes
+  // no lock, and every write stays in memory. A damaged or unreadable file reads as empty with
+  // cannotSaveReason() saying why.
+  static std::unique_ptr<SettingsStore> openForReading(const std::filesystem::path& dataDir);
   // A store that keeps values only for the life of the object (tests, fallback).
   static std::unique_ptr<SettingsStore> inMemory();
 
@@ -37,12 +55,26 @@ class SettingsStore {
   void setString(std::string_view key, std::string_view value);
   bool hasKey(std::string_view key) const;
   void deleteKey(std::string_view key);
-  void deleteAll();
+  // True when the erase reached the file.
+  bool deleteAll();
 
   // False for inMemory() stores and for the fallback when the data folder was unusable.
   bool isPersistent() const;
   // The database file; empty when the store is not persistent.
   const std::filesystem::path& filePath() const;
+
+  // Whether writes reach the file right now, and if not, why (one sentence for the player).
+  bool canSave() const;
+  const std::string& cannotSaveReason() const;
+  // Another copy of the game holds the data folder; this store never writes it.
+  bool lockedByAnotherCopy() const;
+  // Changes made in this process that are not on disk yet.
+  bool hasUnsavedChanges() const;
+  // Tries the unsaved changes again (and a read-only file read-write again) at most about once
+  // a second; the engine calls it every frame. retryNow() does not wait for the interval.
+  // Both return whether everything is saved.
+  bool poll();
+  bool retryNow();
 
   // Every entry sorted by key, with a printable value: ints in decimal, strings in double
   // quotes with quotes, backslashes and control bytes escaped (for `hunter store show`).

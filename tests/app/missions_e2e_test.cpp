@@ -27,7 +27,6 @@ class Missions : public ::testing::Test {
  protected:
   void SetUp() override {
     GameManager::resetForNewProcess();
-    CustomAnalytics::configureInMemory();
     CustomAnalytics::clearRecordedEvents();
   }
   MissionResult play(RunRequest req) {

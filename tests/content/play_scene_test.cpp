@@ -20,7 +20,6 @@ const GameData& data() {
 
 TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
   GameManager::resetForNewProcess();
-  CustomAnalytics::configureInMemory();
   GameManager::Instance().CurrentLevelNumber = 1;
   Engine engine;
   engine.beginBatch();

@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsStore, SettingsStoreCrash,
                          ::testing::Values(CrashCase{"Ints", 0}, CrashCase{"LongStrings", 3000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SettingsStoreWriteFailure, KeepsValuesInMemoryWithOneWarning) {
+TEST(SettingsStoreWriteFailure, KeepsRefusedValuesAndSavesThemWhenTheDiskTakesThemAgain) {
   TempDir dir;
   const std::string big(2 * 1024 * 1024, 'x');
   const pid_t child = ::fork();
@@ -433,21 +433,22 @@ TEST(SettingsStoreWriteFailure, KeepsValuesInMemoryWithOneWarning) {
     limit.rlim_cur = unlimited;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(11);
     store->setInt("after", 7);
-    if (warningCount(capture) != 1) ::_exit(14);
+    if (warningCount(capture) != 1 || store->hasUnsavedChanges()) ::_exit(14);
     ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "child died with status " << status;
-  // 12: values lost from memory, 13: not exactly one warning, 14: warned again once writes worked.
+  // 12: values lost from memory, 13: not exactly one warning, 14: warned again or left changes
+  // unsaved once writes worked.
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
   LogCapture capture;
   const auto store = SettingsStore::open(dir.path());
   EXPECT_EQ(warningCount(capture), 0) << warningsText(capture);
   EXPECT_EQ(store->getString("before"), "kept");
-  EXPECT_FALSE(store->hasKey("big1"));
-  EXPECT_FALSE(store->hasKey("big2"));
+  EXPECT_EQ(store->getString("big1"), big) << "a refused write is tried again, not dropped";
+  EXPECT_EQ(store->getString("big2"), big);
   EXPECT_EQ(store->getInt("after"), 7);
 }
 

@@ -303,7 +303,6 @@ namespace {
 // The real play scene, level 1, with the hunt started by a tap on its start button.
 TEST_F(RenderSmokeTest, LevelOneShowsTheHudAndTheScopeViewDiffers) {
   GameManager::resetForNewProcess();
-  CustomAnalytics::configureInMemory();
   static auto data = loadGameData(HUNTER_SOURCE_ASSETS);
   auto capture = [&](const std::string& name, const std::string& script) -> std::optional<Image> {
     Engine engine;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/TempDir.h"
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/sqlite_file.h"
 #include "services/CustomAnalytics.h"
 #include "services/ToastHelper.h"
 
@@ -45,20 +45,33 @@ std::string utcSecondsNow() {
   return buf;
 }
 
-// Every analytics test starts from memory-only recording with an empty event list, and leaves
-// no database open on a folder that is about to be removed.
+// An engine whose data folder is `dataDir`: its level events go to the analytics file there.
+std::unique_ptr<Engine> engineOn(const fs::path& dataDir) {
+  EngineConfig config;
+  config.dataDir = dataDir;
+  return std::make_unique<Engine>(std::move(config));
+}
+
+// Every analytics test starts with an empty event list; engines close their files before the
+// folder is removed.
 class AnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CustomAnalytics::configureInMemory();
-    CustomAnalytics::clearRecordedEvents();
-  }
-  void TearDown() override {
-    CustomAnalytics::configureInMemory();
-    CustomAnalytics::clearRecordedEvents();
-  }
+  void SetUp() override { CustomAnalytics::clearRecordedEvents(); }
+  void TearDown() override { CustomAnalytics::clearRecordedEvents(); }
   TempDir dir_;
 };
+
+// One column of one row, through the same helper the game uses.
+std::string queryText(const fs::path& file, const char* sql) {
+  SqliteFile::Options options;
+  options.access = SqliteFile::Access::ReadOnly;
+  SqliteFile::Opened opened = SqliteFile::open(file, options);
+  if (!opened.file) return "cannot open: " + opened.status.message;
+  SqliteStatus st;
+  SqliteStatement stmt = opened.file->prepare(sql, st, false);
+  if (!st.ok() || !stmt.next(st)) return "no row: " + st.message;
+  return stmt.columnText(0);
+}
 
 struct EventCase {
   const char* name;
@@ -88,9 +101,9 @@ TEST_F(AnalyticsTest, EventNamesFollowTheLevelStartedSchemeAndAreLogged) {
 }
 
 TEST_F(AnalyticsTest, EventsArePersistedInTheDataFolderAndReadBackWithTimestamps) {
-  CustomAnalytics::configure(dir_.path());
+  auto engine = engineOn(dir_.path());
   const fs::path file = dir_.path() / "analytics.db";
-  EXPECT_FALSE(fs::exists(file)) << "the file should open on the first event, not at configure";
+  EXPECT_FALSE(fs::exists(file)) << "the file should open on the first event, not with the engine";
 
   // Text that would break a statement built by pasting must be stored as it is.
   const std::string hostile = "x'); DROP TABLE events; --";
@@ -125,25 +138,18 @@ TEST_F(AnalyticsTest, EventsArePersistedInTheDataFolderAndReadBackWithTimestamps
   }
 
   // The table as other tools see it, and the journal mode chosen for it.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM events WHERE at <> ''", -1, &stmt, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
-  sqlite3_finalize(stmt);
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_EQ(queryText(file, "SELECT count(*) FROM events WHERE at <> ''"), "3");
+  EXPECT_EQ(queryText(file, "PRAGMA journal_mode"), "wal");
 
-  // A later run appends to the same file; memory-only runs leave it alone.
-  CustomAnalytics::configure(dir_.path());
+  // A later run appends to the same file; engines without a data folder leave it alone.
+  engine.reset();
+  engine = engineOn(dir_.path());
   CustomAnalytics::logLevelStarted("H_M_1_L_", "4");
-  CustomAnalytics::configureInMemory();
-  CustomAnalytics::logLevelStarted("R_M_1_L_", "4");
+  engine.reset();
+  {
+    Engine throwAway;
+    CustomAnalytics::logLevelStarted("R_M_1_L_", "4");
+  }
   const auto again = CustomAnalytics::readAll(dir_.path());
   ASSERT_EQ(again.size(), 4u);
   EXPECT_EQ(again.back().event, "level_started_H_M_1_L__4");
@@ -151,7 +157,7 @@ TEST_F(AnalyticsTest, EventsArePersistedInTheDataFolderAndReadBackWithTimestamps
 }
 
 TEST_F(AnalyticsTest, ReadAllGivesTheNewestRowsNewestLast) {
-  CustomAnalytics::configure(dir_.path());
+  auto engine = engineOn(dir_.path());
   for (int level = 1; level <= 5; ++level) CustomAnalytics::logLevelStarted("Select_M_1_L_", std::to_string(level));
   const auto rows = CustomAnalytics::readAll(dir_.path(), 2);
   ASSERT_EQ(rows.size(), 2u);
@@ -163,10 +169,10 @@ TEST_F(AnalyticsTest, ReadAllGivesTheNewestRowsNewestLast) {
   EXPECT_NE(error.find("limit"), std::string::npos) << error;
 }
 
-TEST_F(AnalyticsTest, ReadAllOfAMissingOrDamagedFileGivesNoRowsAndSaysWhy) {
-  std::string error;
+TEST_F(AnalyticsTest, ReadAllOfAMissingFileIsEmptyAndOfADamagedOneSaysWhy) {
+  std::string error = "stale";
   EXPECT_TRUE(CustomAnalytics::readAll(dir_.path(), 200, &error).empty());
-  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  EXPECT_EQ(error, "") << "no file yet is not an error";
   EXPECT_FALSE(fs::exists(dir_.path() / "analytics.db")) << "reading must not create the file";
 
   const std::string garbage(4096, '\x5a');
@@ -201,7 +207,7 @@ TEST_F(AnalyticsTest, FailuresAreLoggedAndNeverReachTheCaller) {
     SCOPED_TRACE(c.label);
     TempDir root;
     const fs::path dataDir = c.prepare(root.path());
-    CustomAnalytics::configure(dataDir);
+    auto engine = engineOn(dataDir);
     CustomAnalytics::clearRecordedEvents();
     LogCapture capture;
     EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("F_M_1_L_", "2"));
@@ -210,14 +216,13 @@ TEST_F(AnalyticsTest, FailuresAreLoggedAndNeverReachTheCaller) {
     EXPECT_EQ(capture.count("Analytics: Error in Analytics: "), 2);
     EXPECT_EQ(capture.count("Analytics: F_M_1_L_ 2"), 2);
     EXPECT_EQ(CustomAnalytics::recordedEvents().size(), 2u);
-    CustomAnalytics::configureInMemory();
   }
 }
 
 TEST_F(AnalyticsTest, ADamagedFileIsKeptAsideAndAFreshOneTakesTheEvent) {
   const std::string garbage = "this was never an SQLite database\n" + std::string(2000, '#');
   writeFile(dir_.path() / "analytics.db", garbage);
-  CustomAnalytics::configure(dir_.path());
+  auto engine = engineOn(dir_.path());
   LogCapture capture;
   EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("S_M_2_L_", "3"));
   EXPECT_EQ(capture.count("Analytics: Error in Analytics: "), 1);
@@ -240,15 +245,31 @@ TEST_F(AnalyticsTest, ADamagedFileIsKeptAsideAndAFreshOneTakesTheEvent) {
   EXPECT_EQ(CustomAnalytics::readAll(dir_.path()).size(), 2u);
 }
 
-TEST_F(AnalyticsTest, NeverConfiguredKeepsEventsInMemoryWithOneNotice) {
-  CustomAnalytics::resetConfiguration();
+TEST_F(AnalyticsTest, WithoutADataFolderEventsStayInMemory) {
   LogCapture capture;
-  CustomAnalytics::logLevelStarted("MainMenu", "_Rate");
-  CustomAnalytics::logLevelStarted("MainMenu", "_More");
-  EXPECT_EQ(capture.count("kept in memory only"), 1);
+  {
+    Engine throwAway;
+    CustomAnalytics::logLevelStarted("MainMenu", "_Rate");
+  }
+  CustomAnalytics::logLevelStarted("MainMenu", "_More");  // no engine at all
   EXPECT_FALSE(capture.contains("Error in Analytics"));
   ASSERT_EQ(CustomAnalytics::recordedEvents().size(), 2u);
   EXPECT_EQ(CustomAnalytics::recordedEvents()[1].event, "level_started_MainMenu__More");
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST_F(AnalyticsTest, TheTableKeepsABoundedHistory) {
+  auto engine = engineOn(dir_.path());
+  setLogPrintLevel(LogLevel::Error);
+  const int64_t total = CustomAnalytics::kMaxStoredEvents + 25;
+  for (int64_t i = 0; i < total; ++i) CustomAnalytics::logLevelStarted("S_M_1_L_", std::to_string(i));
+  setLogPrintLevel(LogLevel::Info);
+  const fs::path file = dir_.path() / "analytics.db";
+  EXPECT_EQ(queryText(file, "SELECT count(*) FROM events"), std::to_string(CustomAnalytics::kMaxStoredEvents));
+  const auto newest = CustomAnalytics::readAll(dir_.path(), 1);
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest[0].value, std::to_string(total - 1)) << "the newest events are the ones kept";
+  EXPECT_EQ(queryText(file, "SELECT min(value + 0) FROM events"), std::to_string(total - CustomAnalytics::kMaxStoredEvents));
 }
 
 // Real time passes in steps of 0.1 s whatever the time scale says.
