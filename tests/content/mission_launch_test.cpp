@@ -32,7 +32,6 @@ class LaunchUnlock : public ::testing::TestWithParam<UnlockCase> {};
 TEST_P(LaunchUnlock, CampaignLaunchRaisesTheUnlockCountToOne) {
   const UnlockCase& c = GetParam();
   GameManager::resetForNewProcess();
-  CustomAnalytics::configureInMemory();
   Engine engine;
   if (c.stored) engine.store().setInt("LevelUnlock", *c.stored);
   MissionRequest req;
@@ -52,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Launch, WritesTheMissionAndLoadsThePlayScene) {
   GameManager::resetForNewProcess();
-  CustomAnalytics::configureInMemory();
   CustomAnalytics::clearRecordedEvents();
   Engine engine;
   MissionRequest req;

@@ -32,7 +32,6 @@ class LevelPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameManager::resetForNewProcess();
-    CustomAnalytics::configureInMemory();
     CustomAnalytics::clearRecordedEvents();
     LoadingManager::instance = nullptr;
     scenes().addScene("mainMenu", [](Engine&) {});

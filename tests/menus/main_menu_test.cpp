@@ -22,7 +22,6 @@ class MainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameManager::resetForNewProcess();
-    CustomAnalytics::configureInMemory();
     CustomAnalytics::clearRecordedEvents();
     engine.beginBatch();
     GameObject& root = engine.createObject("Menu");
