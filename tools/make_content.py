@@ -72,14 +72,25 @@ def level(index):
         animals.append(animal("protected", "coward", -14, 58, 5.0, male=False, look="cow"))
         animals.append(animal("target", "attacker", 30, 60, 6.0, look="wolf"))
     else:
-        # Survival: chargers from every side; the mission ends only by a failure.
-        n = 3 + (index - 21) // 2
-        for i in range(n):
-            b = -45 + 90 * i / max(1, n - 1)
-            animals.append(animal("target", "attacker", round(b, 1), 50 + 8 * (i % 3), 4.0,
-                                  look=["bear", "wolf", "boar"][i % 3]))
-        animals += targets(2, 15, 60, look="deer", escape_dist=60)
-        animals.append(animal("protected", "runner", 0, 45, 5.0, male=False, look="cow"))
+        # The hardest hunts of the campaign: the quarry bolts at the first shot down short escape
+        # routes, chargers come from the far end of the view, cows graze in the line of fire, and
+        # large quotas bring animals that freeze in fear instead of fleeing.
+        step = index - 21
+        chargers = min(q, 1 + step // 4)
+        cowards = max(0, q - 3)
+        runners = q + 1 - chargers - cowards
+        quarry = "boar" if index % 2 else "deer"
+        animals += targets(runners, 22, 58, look=quarry, escape_dist=50 - step + 6 * cowards, patrol=6.0)
+        for i in range(cowards):
+            b = -30 + 60 * i / max(1, cowards - 1) if cowards > 1 else -12
+            animals.append(animal("target", "coward", round(b, 1), 66 + 4 * (i % 2), 4.0,
+                                  male=(i % 2 == 1), look=quarry if i % 2 else ("doe" if quarry == "deer" else quarry)))
+        for i in range(chargers):
+            b = -40 + 80 * i / max(1, chargers - 1) if chargers > 1 else (35 if index % 2 else -35)
+            animals.append(animal("target", "attacker", round(b, 1), 78 + 4 * (i % 2), 4.0,
+                                  look=["bear", "wolf", "boar"][(index + i) % 3]))
+        animals.append(animal("protected", "runner", 6, 54, 5.0, male=False, look="cow"))
+        animals.append(animal("protected", "coward", -18, 62, 5.0, male=False, look="cow"))
         look = {"left": 70, "right": 70, "up": 15, "down": 20}
     return {"index": index, "stand": stand, "limits": look, "animals": animals}
 

@@ -1,5 +1,8 @@
 #include "content/GameData.h"
 
+#include "content/Briefing.h"
+#include "mission/gameHandler.h"
+
 namespace hunter {
 
 std::optional<MissionData> GameData::mission(int level, int wanted) const {
@@ -31,6 +34,12 @@ std::shared_ptr<const GameData> loadGameData(const std::filesystem::path& assets
   data->levels = loadLevelTable(assetsDir / "levels.json");
   data->content = loadGameContent(assetsDir / "content.json");
   data->valley = makeValley(data->content.stands);
+  // Campaign objectives come from the levels' animals, so they cannot disagree with them.
+  for (int level = 1; level <= missions::kCampaignLevels; ++level) {
+    LevelEntry& entry = data->levels.levels[static_cast<size_t>(level)];
+    entry.objective = campaignObjective(data->content.levels[static_cast<size_t>(level - 1)],
+                                        gameHandler::quotaForLevel(level), entry);
+  }
   return data;
 }
 

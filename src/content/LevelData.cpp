@@ -19,11 +19,15 @@ LevelTable loadLevelTable(const std::filesystem::path& file) {
     r.onlyKeys({"index", "bullets", "timeLimit", "coinReward", "objective", "reward"});
     int index = r.integer("index", 0, LevelTable::kEntries - 1);
     if (index != static_cast<int>(i)) r.fail("index", "equal to its position in the list, " + std::to_string(i));
+    // The wanted briefing is written here; a campaign level's objective is written from its
+    // animals (content.json), so a text here could only disagree with them.
+    if (index != missions::kWantedMode && r.has("objective"))
+      r.fail("objective", "absent for a campaign level (its objective is written from the level's animals)");
     LevelEntry e;
     e.bullets = r.integer("bullets", 0, 1000);
     e.timeLimit = r.number("timeLimit", 1, 3600);
     e.coinReward = r.integer("coinReward", 0, 1000000);
-    e.objective = r.text("objective");
+    if (index == missions::kWantedMode) e.objective = r.text("objective");
     e.reward = r.text("reward");
     table.levels.push_back(std::move(e));
   }

@@ -13,7 +13,7 @@ struct LevelEntry {
   int bullets = 0;         // bullet budget
   float timeLimit = 0;     // seconds
   int coinReward = 0;      // paid on success on top of the hit rewards
-  std::string objective;   // shown on the objective screen
+  std::string objective;   // shown on the objective screen; campaign levels get it from their content
   std::string reward;      // the reward line shown with it
 };
 

@@ -81,6 +81,24 @@ TEST_F(Missions, BotWinsLevelOneAndItsInputsReplayAsAScript) {
   EXPECT_EQ(valueOf("Start_M_1_L_"), "1");
 }
 
+TEST_F(Missions, BotWinsTheLastLevelsOfTheCampaignOnceEach) {
+  for (int level : {21, 25, 30}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    SetUp();
+    RunRequest req;
+    req.level = level;
+    req.bot = true;
+    MissionResult r = play(req);
+    ASSERT_TRUE(r.decided);
+    EXPECT_TRUE(r.success) << r.failText;
+    EXPECT_GE(r.kills, r.quota);
+    EXPECT_GT(r.coinsPaid, 0);
+    EXPECT_EQ(levelUnlock, 2);  // 1 from the launch on a fresh store, one more for the win
+    EXPECT_EQ(eventCount("S_M_1_L_"), 1);
+    EXPECT_EQ(eventCount("F_M_1_L_"), 0);
+  }
+}
+
 TEST_F(Missions, ScriptedMissesSpendTheBudget) {
   // Press the start button, then tap the fire button every second without aiming at anything.
   std::string script = "frame 5 click 640 90\n";

@@ -50,8 +50,9 @@ class LevelDataErrors : public ::testing::Test {
         s += override5;
         continue;
       }
-      s += "{\"index\":" + std::to_string(i) +
-           ",\"bullets\":5,\"timeLimit\":120,\"coinReward\":100,\"objective\":\"o\",\"reward\":\"r\"}";
+      // Only the wanted entry carries an objective; campaign objectives come from content.
+      s += "{\"index\":" + std::to_string(i) + ",\"bullets\":5,\"timeLimit\":120,\"coinReward\":100," +
+           (i == 0 ? "\"objective\":\"o\"," : "") + "\"reward\":\"r\"}";
     }
     return s + "]}";
   }
@@ -68,22 +69,25 @@ TEST_F(LevelDataErrors, EachFaultNamesTheFileTheEntryAndWhatWasExpected) {
       {"missing entry", entries(30), {"levels.json", "exactly 31", "got 30"}},
       {"extra entry", entries(32), {"exactly 31", "got 32"}},
       {"wrong type",
-       entries(31, R"({"index":5,"bullets":"five","timeLimit":120,"coinReward":100,"objective":"o","reward":"r"})"),
+       entries(31, R"({"index":5,"bullets":"five","timeLimit":120,"coinReward":100,"reward":"r"})"),
        {"levels[5]", "'bullets'", "whole number", "\"five\""}},
-      {"missing key", entries(31, R"({"index":5,"timeLimit":120,"coinReward":100,"objective":"o","reward":"r"})"),
+      {"missing key", entries(31, R"({"index":5,"timeLimit":120,"coinReward":100,"reward":"r"})"),
        {"levels[5]", "'bullets'", "missing"}},
       {"unknown key",
        entries(31,
-               R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"objective":"o","reward":"r","bulets":3})"),
+               R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"reward":"r","bulets":3})"),
        {"levels[5]", "unknown key 'bulets'"}},
       {"out of order",
-       entries(31, R"({"index":6,"bullets":5,"timeLimit":120,"coinReward":100,"objective":"o","reward":"r"})"),
+       entries(31, R"({"index":6,"bullets":5,"timeLimit":120,"coinReward":100,"reward":"r"})"),
        {"levels[5]", "'index'", "position"}},
       {"negative budget",
-       entries(31, R"({"index":5,"bullets":-1,"timeLimit":120,"coinReward":100,"objective":"o","reward":"r"})"),
+       entries(31, R"({"index":5,"bullets":-1,"timeLimit":120,"coinReward":100,"reward":"r"})"),
        {"levels[5]", "'bullets'", "from 0"}},
-      {"empty text", entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"objective":"","reward":"r"})"),
-       {"'objective'", "non-empty"}},
+      {"empty text", entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"reward":""})"),
+       {"'reward'", "non-empty"}},
+      {"campaign objective",
+       entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"objective":"Hunt 3 deer","reward":"r"})"),
+       {"levels[5]", "'objective'", "written from the level's animals"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
