@@ -1,7 +1,9 @@
 #include "mission/navemeshmanager.h"
 
+#include "animals/Patrol.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "state/GameManager.h"
 
 namespace hunter {
 
@@ -12,6 +14,9 @@ void navemeshmanager::onFirstRun() {
 
 void navemeshmanager::update() {
   if (WayPonints.empty()) return;  // an empty route is scene data the game does not allow
+  // Once the player has fired, a target's own reaction (its flight to the escape point) steers
+  // the agent; setting the route's point every frame would keep it from ever getting away.
+  if (GameManager::Instance().IsFired && getComponent<Patrol>()) return;
   if (index < 0 || index >= static_cast<int>(WayPonints.size())) index = 0;
   GameObject* point = WayPonints[static_cast<size_t>(index)].get();
   if (!point) return;

@@ -157,6 +157,19 @@ TEST_F(Missions, AShotThatAlarmsTheHerdLetsATargetEscape) {
   EXPECT_EQ(r.shots, 1);
 }
 
+TEST_F(Missions, AWantedTargetFleesAfterAMissAndEscapes) {
+  // A shot into the air: the wanted target leaves its route for its escape point and gets away.
+  RunRequest req;
+  req.level = 0;
+  req.wanted = 3;
+  req.scriptText = "frame 5 click 640 70\nframe 120 click 1155 125\n";
+  MissionResult r = play(req);
+  ASSERT_TRUE(r.decided);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.failText, "Target Escaped !");
+  EXPECT_EQ(r.shots, 1);
+}
+
 TEST_F(Missions, WantedWinRaisesTheWantedUnlock) {
   RunRequest req;
   req.level = 0;

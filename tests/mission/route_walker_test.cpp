@@ -40,5 +40,25 @@ TEST_F(RouteWalker, SinglePointRouteKeepsTheWalkerThere) {
   EXPECT_LT(glm::distance(walker.transform().position(), ground(24, 20)), 2.5f);
 }
 
+// A wanted target walks its route until the player fires; then its flight to the escape point
+// steers the agent, and it gets away.
+TEST_F(RouteWalker, TheFlightAfterAShotWinsOverTheRoute) {
+  buildGround();
+  engine.beginBatch();
+  // The walker comes after the animal's own behaviour, as on the wanted targets of the play scene.
+  Patrol& target = addAnimal<Patrol>("Wanted target", ground(20, 30));
+  auto& walker = target.gameObject().addComponent<navemeshmanager>();
+  walker.WayPonints = {&marker("P0", 20, 30), &marker("P1", 30, 30), &marker("P2", 30, 40)};
+  target.Runner = true;
+  target.EscapePoint = &marker("Escape", 55, 55);
+  engine.endBatch();
+  engine.runFor(3);
+  const Vec3 escape = target.EscapePoint->transform().position();
+  const float before = glm::distance(walker.transform().position(), escape);
+  gm().IsFired = true;
+  engine.runFor(25);  // about 40 m at the flight speed
+  EXPECT_LT(glm::distance(walker.transform().position(), escape), 3.0f) << "started " << before << " m away";
+}
+
 }  // namespace
 }  // namespace hunter
