@@ -12,7 +12,6 @@
 #include "content/StandInMenu.h"
 #include "app/demo.h"
 #include "app/window_main.h"
-#include "mission/PlayScreenController.h"
 #include "app/options.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -90,10 +89,6 @@ int runWindowedGame(const AppOptions& o, bool levelGiven) {
     w.window.vsync = false;
     w.window.maxFps = 0;
   }
-  // The wheel and the controller's zoom move the zoom slider a step at a time.
-  w.hooks.zoom = [](float steps) {
-    if (auto* psc = Engine::current().findObjectOfType<PlayScreenController>()) psc->zoomBy(steps);
-  };
   if (o.frames) w.maxFrames = *o.frames;
   std::unique_ptr<Bot> bot;
   w.start = [&, data, req](Engine& e) {

@@ -9,6 +9,7 @@
 #include "content/SceneProps.h"
 #include "content/UiBuild.h"
 #include "content/WantedPosters.h"
+#include "mission/DesktopControls.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
 #include "platform/ads.h"
@@ -100,13 +101,17 @@ void buildShootingControls(Build& s, GameObject& after) {
   Button& fire = ui::button(e, "Fire", controls, ui::kBottomRight, {-40, 40}, {170, 170}, "FIRE", Color{0.55f, 0.12f, 0.08f, 0.85f});
   fire.onClick.addOperationListener(&psc, "AttemptShoot");
   s.rifle->BulletHolder = &fire.gameObject();
+  s.buttons.fire = &fire;
   Button& scope = ui::button(e, "Scope", controls, ui::kBottomRight, {-230, 40}, {120, 80}, "SCOPE");
   scope.onClick.addOperationListener(&psc, "scopeButtonPressed");
+  s.buttons.scope = &scope;
   Button& unscope = ui::button(e, "Unscope", controls, ui::kBottomRight, {-230, 130}, {120, 60}, "EXIT SCOPE");
+  s.buttons.unscope = &unscope;
   unscope.onClick.addOperationListener(&psc, "zoomOff");
   psc.Fire2 = &unscope.gameObject();  // shown with the scope, hidden when it is left
   unscope.gameObject().setActive(false);
   Button& thermal = ui::button(e, "Thermal", controls, ui::kBottomLeft, {170, 40}, {130, 80}, "THERMAL");
+  s.buttons.thermal = &thermal;
   Ref<Button> thermalRef = &thermal;
   Ref<gameHandler> ghRef = &gh;
   // The thermal button hands itself to the controller, which disables it for the cool-down.
@@ -133,10 +138,12 @@ void buildShootingControls(Build& s, GameObject& after) {
   Button& fire1 = ui::button(e, "Fire1", controls, ui::kBottomLeft, {20, 40}, {130, 130}, "FIRE", Color{0.55f, 0.12f, 0.08f, 0.85f});
   fire1.onClick.addOperationListener(&psc, "AttemptShoot");
   psc.Fire1 = &fire1.gameObject();
+  s.buttons.scopedFire = &fire1;
   fire1.gameObject().setActive(false);
 
   Button& pause = ui::button(e, "Pause", after, ui::kTopRight, {-20, -90}, {100, 50}, "PAUSE");
   bindBothPauses(pause, gh, psc, true);
+  s.buttons.pause = &pause;
 }
 
 // Crosshair, scope overlay, flashes and warnings.
@@ -190,6 +197,17 @@ void buildAimAndWarnings(Build& s, GameObject& hud, GameObject& after) {
   gh.AlertedClip = gameSounds().alert;
 }
 
+// Under a briefing's start button: the controls in one line, and the way back to the menu.
+void briefingFooter(Build& s, GameObject& briefing) {
+  ui::label(s.e, "Controls line", briefing, ui::kBottom, {0, 26}, {1200, 30},
+            "Mouse aims  \u00b7  left click or Space fires  \u00b7  right click: scope  \u00b7  wheel zooms  \u00b7  "
+            "T thermal  \u00b7  Esc pause  \u00b7  F1 all controls",
+            20, Color{0.85f, 0.9f, 0.8f, 1});
+  Button& back = ui::button(s.e, "Back", briefing, ui::kBottomLeft, {30, 90}, {160, 60}, "MENU");
+  back.onClick.addOperationListener(s.gh, "Home");
+  s.buttons.back.push_back(&back);
+}
+
 // The campaign objective, or the wanted briefing.
 void buildBriefings(Build& s, GameObject& hud) {
   Engine& e = s.e;
@@ -212,6 +230,7 @@ void buildBriefings(Build& s, GameObject& hud) {
   Button& play = ui::button(e, "Play", objective, ui::kBottom, {0, 90}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
   play.onClick.addOperationListener(&gh, "PlayGame");
   play.onClick.addOperationListener(&psc, "Skip");
+  briefingFooter(s, objective);
 
   GameObject& wantedMenu = ui::panel(e, "WantedMenu", hud, kPanelBackdrop, false);
   gh.WantedMenu = &wantedMenu;
@@ -226,6 +245,7 @@ void buildBriefings(Build& s, GameObject& hud) {
   Button& hunt = ui::button(e, "Play", wantedMenu, ui::kBottom, {0, 70}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
   hunt.onClick.addOperationListener(&gh, "PlayGameWanted");
   hunt.onClick.addOperationListener(&psc, "Skip");
+  briefingFooter(s, wantedMenu);
   for (const WantedTarget& t : s.data.content.wanted) gh.WantedImagesMenu.push_back(wantedPosterSprite(t.name, t.appearance));
   GameObject& indicator = ui::node(e, "TargetIndicator", hud, ui::kTopLeft, {20, -90}, {90, 120});
   indicator.addComponent<UiImage>();
@@ -250,7 +270,9 @@ void buildResultPanels(Build& s, GameObject& hud) {
                                         Color{1, 0.85f, 0.3f, 1});
   gh.Gold1 = &ui::label(e, "Gold1", complete, ui::kCentre, {0, -95}, {600, 40}, "", 24);
   ui::button(e, "Replay", complete, ui::kBottom, {-300, 70}, {220, 70}, "REPLAY").onClick.addOperationListener(&gh, "Replay");
-  ui::button(e, "Home", complete, ui::kBottom, {0, 70}, {220, 70}, "HOME").onClick.addOperationListener(&gh, "Home");
+  Button& completeHome = ui::button(e, "Home", complete, ui::kBottom, {0, 70}, {220, 70}, "HOME");
+  completeHome.onClick.addOperationListener(&gh, "Home");
+  s.buttons.back.push_back(&completeHome);
   ui::button(e, "Next", complete, ui::kBottom, {300, 70}, {220, 70}, "NEXT", Color{0.2f, 0.45f, 0.15f, 0.95f})
       .onClick.addOperationListener(&gh, "Next");
 
@@ -262,7 +284,9 @@ void buildResultPanels(Build& s, GameObject& hud) {
   gh.FailText = &ui::label(e, "FailText", fail, ui::kCentre, {0, 80}, {900, 60}, "", 34);
   gh.Gold2 = &ui::label(e, "Gold2", fail, ui::kCentre, {0, 20}, {600, 40}, "", 24);
   ui::button(e, "Replay", fail, ui::kBottom, {-160, 70}, {220, 70}, "REPLAY").onClick.addOperationListener(&gh, "Replay");
-  ui::button(e, "Home", fail, ui::kBottom, {160, 70}, {220, 70}, "HOME").onClick.addOperationListener(&gh, "Home");
+  Button& failHome = ui::button(e, "Home", fail, ui::kBottom, {160, 70}, {220, 70}, "HOME");
+  failHome.onClick.addOperationListener(&gh, "Home");
+  s.buttons.back.push_back(&failHome);
   GameObject& more = ui::node(e, "GetMoreBullets", fail, ui::kCentre, {0, -60}, {460, 70});
   Button& moreButton = more.addComponent<Button>();
   more.addComponent<UiImage>().color = Color{0.2f, 0.35f, 0.55f, 0.95f};
@@ -294,6 +318,7 @@ void buildPausePanels(Build& s, GameObject& hud) {
   ui::label(e, "Title", pausePanel, ui::kTop, {0, -120}, {600, 70}, "PAUSED", 48);
   Button& resume = ui::button(e, "Resume", pausePanel, ui::kCentre, {0, 40}, {260, 70}, "RESUME");
   bindBothPauses(resume, gh, psc, false);
+  s.buttons.resume = &resume;
   ui::button(e, "Home", pausePanel, ui::kCentre, {0, -60}, {260, 70}, "HOME").onClick.addOperationListener(&gh, "Home");
 
   GameObject& dialogue = ui::panel(e, "DialougePanel", hud, kPanelBackdrop, false);
@@ -340,6 +365,46 @@ void buildPausePanels(Build& s, GameObject& hud) {
 
 }  // namespace
 
+// The help panel (F1) with every control, and the keys that press the HUD's buttons.
+void buildDesktopControls(Build& s, GameObject& hud) {
+  Engine& e = s.e;
+  GameObject& help = ui::panel(e, "ControlsHelp", hud, Color{0.03f, 0.04f, 0.03f, 0.9f}, false);
+  ui::label(e, "Title", help, ui::kTop, {0, -70}, {900, 60}, "CONTROLS", 44);
+  const std::pair<const char*, const char*> rows[] = {
+      {"Mouse", "aim (the scope turns finer)"},
+      {"Left button  /  Space", "fire"},
+      {"Right button", "scope on and off"},
+      {"Wheel", "zoom the scope (down to the bottom leaves it)"},
+      {"T", "thermal vision for a few seconds"},
+      {"Esc  /  P", "pause and resume; Esc also goes back from any panel"},
+      {"F1", "this help"},
+      {"F11", "full screen"},
+      {"Controller", "left stick aims, right stick zooms, right trigger fires, Start pauses"},
+  };
+  float y = 190;
+  for (const auto& [keysText, action] : rows) {
+    ui::label(e, "Keys", help, ui::kCentre, {-230, y}, {420, 40}, keysText, 26, Color{1, 0.85f, 0.3f, 1})
+        .alignment = TextAlignment::MiddleRight;
+    ui::label(e, "Action", help, ui::kCentre, {250, y}, {520, 40}, action, 24).alignment = TextAlignment::MiddleLeft;
+    y -= 48;
+  }
+  auto& keys = s.psc->gameObject().addComponent<DesktopControls>();
+  Button& close = ui::button(e, "Close", help, ui::kBottom, {0, 60}, {220, 64}, "CLOSE");
+  close.onClick.addOperationListener(&keys, "HideControlsHelp");
+  keys.PlayScreen = s.psc;
+  keys.Mission = s.gh;
+  keys.ScopeButton = s.buttons.scope;
+  keys.ControlsHelp = &help;
+  const Build::Buttons& b = s.buttons;
+  keys.bindings.push_back({{Key::Space, Key::LeftControl}, 0, {b.fire, b.scopedFire}});
+  keys.bindings.push_back({{}, 1, {b.unscope, b.scope}});
+  keys.bindings.push_back({{Key::T}, -1, {b.thermal}});
+  DesktopControls::Binding escape{{Key::Escape}, -1, {&close, b.resume, b.pause}};
+  for (Button* back : b.back) escape.buttons.push_back(back);
+  keys.bindings.push_back(std::move(escape));
+  keys.bindings.push_back({{Key::P}, -1, {b.resume, b.pause}});
+}
+
 void buildHud(Build& s) {
   Engine& e = s.e;
   GameObject& hud = e.createObject("HUD");
@@ -356,6 +421,7 @@ void buildHud(Build& s) {
   buildBriefings(s, hud);
   buildResultPanels(s, hud);
   buildPausePanels(s, hud);
+  buildDesktopControls(s, hud);
 }
 
 }  // namespace hunter::play_scene

@@ -33,6 +33,18 @@ struct Build {
   GameObject* zoomCamera = nullptr;
   GameObject* aim = nullptr;
   Slider* zoomSlider = nullptr;
+  // The buttons the keys press (DesktopControls); `back` are the panels' way back, in the order
+  // Escape tries them.
+  struct Buttons {
+    Button* fire = nullptr;
+    Button* scopedFire = nullptr;
+    Button* scope = nullptr;
+    Button* unscope = nullptr;
+    Button* thermal = nullptr;
+    Button* pause = nullptr;
+    Button* resume = nullptr;
+    std::vector<Button*> back;
+  } buttons;
   Vec3 overviewAt{0};
   float overviewFacing = 0;
 

@@ -90,6 +90,8 @@ class Input : public EngineService {
   bool getMouseButtonUp(int button) const;
   Vec2 mousePosition() const { return mousePosition_; }
   Vec2 mouseDelta() const { return mouseDelta_; }
+  // This frame's wheel steps (+ away from the player), unscaled.
+  float mouseWheelSteps() const { return wheel_; }
 
   bool getKey(Key key) const;
   bool getKeyDown(Key key) const;
