@@ -13,7 +13,6 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/window_sdl.h"
-#include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
 
 namespace hunter {
@@ -28,7 +27,6 @@ class DesktopKeys : public ::testing::Test {
  public:
   void SetUp() override {
     GameManager::resetForNewProcess();
-    CustomAnalytics::configureInMemory();
     GameManager::Instance().CurrentLevelNumber = 3;
     engine.beginBatch();
     buildPlayScene(engine, data());
