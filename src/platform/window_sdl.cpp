@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -107,11 +108,24 @@ struct GameWindow::Controller {
   }
 };
 
+bool GameWindow::displayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
 std::unique_ptr<GameWindow> GameWindow::open(const WindowConfig& config, std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<GameWindow> {
     if (error) *error = std::move(why);
     return nullptr;
   };
+  if (!displayAvailable()) {
+    if (!config.hidden)
+      return fail("no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run under xvfb-run -a");
+    // SDL would try X11 and Wayland first, and the Wayland client complains on stderr before
+    // SDL moves on; a hidden window goes straight to the driver that draws nowhere.
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display for a window (") + SDL_GetError() + ")");
   std::unique_ptr<GameWindow> w(new GameWindow());

@@ -57,6 +57,9 @@ class GameWindow {
  public:
   // Null, with the reason in `error`, when there is no display or no OpenGL 3.3 core context.
   static std::unique_ptr<GameWindow> open(const WindowConfig& config, std::string* error);
+  // Whether a display is named (DISPLAY or WAYLAND_DISPLAY): without one only hidden windows
+  // (offscreen pictures) can be opened.
+  static bool displayAvailable();
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
