@@ -15,21 +15,26 @@ std::filesystem::path dataDirOf(const AppOptions& o) {
   return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
 }
 
-std::shared_ptr<const GameData> loadGameDataOrExplain() {
+std::filesystem::path assetsDirOf(const AppOptions& o) {
+  return o.assetsDir.empty() ? AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS) : std::filesystem::path(o.assetsDir);
+}
+
+std::shared_ptr<const GameData> loadGameDataOrExplain(const AppOptions& o) {
   try {
-    return loadGameData(AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS));
+    return loadGameData(assetsDirOf(o));
   } catch (const DataFileError& e) {
     std::fprintf(stderr, "hunter: %s\n", e.what());
     return nullptr;
   }
 }
 
-std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, uint64_t seed, bool openUrlsForReal) {
+std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir,
+                                      uint64_t seed, bool openUrlsForReal) {
   EngineConfig cfg;
   cfg.randomSeed = seed;
   cfg.store = SettingsStore::open(dataDir);
   cfg.dataDir = dataDir;
-  cfg.assetsDir = AppServices::locateAssetsDir(HUNTER_SOURCE_ASSETS);
+  cfg.assetsDir = assetsDir;
   cfg.openUrlsForReal = openUrlsForReal;
   return std::make_unique<Engine>(std::move(cfg));
 }

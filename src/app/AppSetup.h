@@ -15,14 +15,17 @@ namespace hunter {
 // --data-dir, or the XDG data folder.
 std::filesystem::path dataDirOf(const AppOptions& options);
 
+// --assets-dir (or HUNTER_ASSETS), or the packaged data files.
+std::filesystem::path assetsDirOf(const AppOptions& options);
+
 // The data files under the assets folder; null after printing the one clear message of a damaged
 // file (the caller exits with code 2).
-std::shared_ptr<const GameData> loadGameDataOrExplain();
+std::shared_ptr<const GameData> loadGameDataOrExplain(const AppOptions& options);
 
-// An engine on the store in `dataDir`, with the packaged assets folder. Links are opened only when
-// asked (the windowed game); headless runs only record them.
-std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, uint64_t seed = 12345,
-                                      bool openUrlsForReal = false);
+// An engine on the store in `dataDir`, with the data files of `assetsDir`. Links are opened only
+// when asked (the windowed game); headless runs only record them.
+std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir,
+                                      uint64_t seed = 12345, bool openUrlsForReal = false);
 
 // Reads and checks --script: false (after printing why, naming `command`) when the file cannot be
 // read or is malformed; true with `text` empty when no script was given.

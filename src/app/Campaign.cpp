@@ -10,7 +10,6 @@
 #include "app/PlayRunner.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
 
 namespace hunter {
@@ -18,67 +17,14 @@ namespace {
 
 constexpr int kBarWidth = 30;  // characters of the progress bar
 
-std::string missionName(int level, int wanted) {
-  return level == 0 ? "wanted " + std::to_string(wanted + 1) : "level " + std::to_string(level);
-}
-
-void printResult(const MissionResult& r, int level, int wanted) {
-  std::printf("%s: %s", missionName(level, wanted).c_str(), outcomeText(r).c_str());
-  if (!r.failText.empty()) std::printf(" (%s)", r.failText.c_str());
-  std::printf("\n  kills %d / %d, shots %d / %d, coins paid %d, game time %.1f s, %ld frames\n", r.kills, r.quota,
-              r.shots, r.budget, r.coinsPaid, r.gameSeconds, r.frames);
-}
-
 }  // namespace
-
-int runPlayCommand(const AppOptions& o) {
-  auto data = loadGameDataOrExplain();
-  if (!data) return 2;
-  if (!data->mission(o.level, o.wanted)) {
-    std::fprintf(stderr, "hunter play: there is no %s (levels 1-%d; wanted targets 0-%d with --level 0)\n",
-                 missionName(o.level, o.wanted).c_str(), missions::kCampaignLevels, missions::kWantedTargets - 1);
-    return 2;
-  }
-  if (o.gun && *o.gun > 9) {
-    std::fprintf(stderr, "hunter play: guns are numbered 0 to 9\n");
-    return 2;
-  }
-  RunRequest req;
-  req.level = o.level;
-  req.wanted = o.wanted;
-  req.gun = o.gun;
-  req.bot = o.bot;
-  req.maxFrames = o.frames.value_or(0);
-  if (!readScriptFile(o, "play", req.scriptText)) return 2;
-  std::filesystem::path dir = dataDirOf(o);
-  auto engine = makeAppEngine(dir, req.seed);
-  // Two copies on one save would each write back their own balance; the second one does not play.
-  if (engine->store().lockedByAnotherCopy()) {
-    std::fprintf(stderr, "hunter play: %s\n", engine->store().cannotSaveReason().c_str());
-    return 1;
-  }
-  MissionResult r = runMission(*engine, data, req);
-  if (!r.error.empty()) {
-    std::fprintf(stderr, "hunter play: %s\n", r.error.c_str());
-    return 2;
-  }
-  printResult(r, o.level, o.wanted);
-  // A won mission whose coins never reached the disk is not a success for the caller.
-  if (!engine->store().retryNow()) {
-    std::fprintf(stderr, "hunter play: the progress of this mission was not saved: %s\n",
-                 engine->store().cannotSaveReason().empty() ? "the disk refused the write"
-                                                            : engine->store().cannotSaveReason().c_str());
-    return 1;
-  }
-  return 0;
-}
 
 int runCampaignCommand(const AppOptions& o) {
   if (!o.bot) {
     std::fprintf(stderr, "hunter campaign: only the bot plays the campaign headless; add --bot\n");
     return 2;
   }
-  auto data = loadGameDataOrExplain();
+  auto data = loadGameDataOrExplain(o);
   if (!data) return 2;
   // A fresh store in a temporary folder: the player's own progress is never touched.
   std::filesystem::path dir =
@@ -102,7 +48,7 @@ int runCampaignCommand(const AppOptions& o) {
     std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
                  missionName(level, wanted).c_str());
     std::fflush(stderr);
-    auto engine = makeAppEngine(dir, 1000 + static_cast<uint64_t>(i));
+    auto engine = makeAppEngine(dir, assetsDirOf(o), 1000 + static_cast<uint64_t>(i));
     RunRequest req;
     req.level = level;
     req.wanted = wanted;

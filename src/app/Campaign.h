@@ -1,8 +1,8 @@
 #pragma once
-// The headless commands: one mission (`hunter play`) and the whole campaign (`hunter campaign`).
+// `hunter campaign --bot`: every campaign level and wanted target, headless on a fresh store in a
+// temporary folder, and a table of the outcomes.
 #include "app/options.h"
 
 namespace hunter {
-int runPlayCommand(const AppOptions& options);
 int runCampaignCommand(const AppOptions& options);
 }  // namespace hunter

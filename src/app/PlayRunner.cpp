@@ -8,6 +8,10 @@
 
 namespace hunter {
 
+std::string missionName(int level, int wanted) {
+  return level == missions::kWantedMode ? "wanted " + std::to_string(wanted + 1) : "level " + std::to_string(level);
+}
+
 std::string outcomeText(const MissionResult& r) {
   if (!r.decided) return "undecided";
   return r.success ? "success" : "failure";

@@ -37,6 +37,9 @@ struct MissionResult {
 // Plays one mission on the engine's store. The engine must be new (no scene loaded).
 MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const RunRequest& request);
 
+// "level 7" / "wanted 5" (wanted targets counted from 1, as the player sees them).
+std::string missionName(int level, int wanted);
+
 // "success" / "failure" / "undecided".
 std::string outcomeText(const MissionResult& r);
 

@@ -1,19 +1,16 @@
 // The `hunter` executable: the game, its headless runners and its tools.
 #include <cstdio>
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
-#include "app/Campaign.h"
 #include "app/AppSetup.h"
 #include "app/Bot.h"
-#include "app/PlayRunner.h"
-#include "content/MissionLaunch.h"
-#include "content/StandInMenu.h"
+#include "app/Campaign.h"
+#include "app/PlayCommand.h"
 #include "app/demo.h"
-#include "app/window_main.h"
 #include "app/options.h"
-#include "platform/app_services.h"
+#include "app/window_main.h"
+#include "content/MissionLaunch.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/settings_store.h"
@@ -61,55 +58,17 @@ int runEvents(const AppOptions& o) {
   return 0;
 }
 
-bool haveDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-}
-
-// The windowed game and its pictures play on the player's own saves and open links for real.
+// The windowed game's pictures play on the player's own saves and open links for real.
 std::unique_ptr<Engine> windowedEngine(const AppOptions& o) {
-  return makeAppEngine(dataDirOf(o), 12345, true);
-}
-
-// The game in a window, straight into a mission (the newest unlocked level by default).
-int runWindowedGame(const AppOptions& o, bool levelGiven) {
-  auto data = loadGameDataOrExplain();
-  if (!data) return 2;
-  std::string scriptText;
-  if (!readScriptFile(o, "play", scriptText)) return 2;
-  auto engine = windowedEngine(o);
-  MissionRequest req;
-  req.level = levelGiven ? o.level : missions::nearestCampaignLevel(engine->store().getInt("LevelUnlock"));
-  req.wanted = o.wanted;
-  req.gun = o.gun;
-  WindowedOptions w;
-  w.printFrameStats = o.frameStats;
-  if (o.noVsync) {
-    w.window.vsync = false;
-    w.window.maxFps = 0;
-  }
-  if (o.frames) w.maxFrames = *o.frames;
-  std::unique_ptr<Bot> bot;
-  w.start = [&, data, req](Engine& e) {
-    registerStandInMenu(e, data);
-    launchMission(e, data, req);
-    if (o.bot) bot = std::make_unique<Bot>(e);
-    if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());
-  };
-  return runWindowed(*engine, w);
+  return makeAppEngine(dataDirOf(o), assetsDirOf(o), 12345, true);
 }
 
 int runScreenshotCommand(const AppOptions& o) {
-  if (o.args.empty()) {
-    std::fprintf(stderr, "hunter screenshot: give the PNG file to write\n");
-    return 2;
-  }
   if (o.scene != "DemoScene") {
     std::fprintf(stderr, "hunter screenshot: only the play scene \"DemoScene\" can be drawn for now\n");
     return 2;
   }
-  auto data = loadGameDataOrExplain();
+  auto data = loadGameDataOrExplain(o);
   if (!data) return 2;
   std::string scriptText;
   if (!readScriptFile(o, "screenshot", scriptText)) return 2;
@@ -134,35 +93,20 @@ int runScreenshotCommand(const AppOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AppOptions o = parseOptions(argc, argv);
-  if (!o.error.empty()) {
-    std::fprintf(stderr, "hunter: %s\n\n%s", o.error.c_str(), usageText());
-    return 2;
+  ParsedCommandLine line = parseCommandLine(argc, argv);
+  if (line.exitCode) {
+    std::fputs(line.text.c_str(), *line.exitCode == 0 ? stdout : stderr);
+    return *line.exitCode;
   }
-  if (o.help) {
-    std::fputs(usageText(), stdout);
-    return 0;
-  }
+  const AppOptions& o = line.options;
   if (o.command == "store") return runStore(o);
   if (o.command == "events") return runEvents(o);
-  if (o.command == "play") {
-    if (o.headless || !haveDisplay() || ((o.bot || !o.scriptFile.empty()) && !o.window)) return runPlayCommand(o);
-    return runWindowedGame(o, true);
-  }
+  if (o.command == "play") return runPlayCommand(o);
   if (o.command == "screenshot") return runScreenshotCommand(o);
   if (o.command == "campaign") return runCampaignCommand(o);
-  if (o.command.empty() && !o.headless && haveDisplay()) return runWindowedGame(o, false);
-  if (o.command.empty()) {
-    std::printf("hunter: no display; the built-in hunter plays level 1 headless\n");
-    AppOptions headless = o;
-    headless.level = 1;
-    headless.bot = true;
-    return runPlayCommand(headless);
-  }
   if (o.command == "demo") {
-    auto engine = makeAppEngine(dataDirOf(o));
+    auto engine = makeAppEngine(dataDirOf(o), assetsDirOf(o));
     return runDemo(*engine, o);
   }
-  std::fprintf(stderr, "hunter: unknown command '%s'\n\n%s", o.command.c_str(), usageText());
-  return 2;
+  return runGameCommand(o);
 }

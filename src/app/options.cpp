@@ -1,115 +1,232 @@
 #include "app/options.h"
 
-#include <charconv>
-#include <cstring>
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "content/MissionNumbers.h"
 
 namespace hunter {
 namespace {
-template <class T>
-bool parseNumber(const char* text, T& out) {
-  const char* end = text + std::strlen(text);
-  if constexpr (std::is_floating_point_v<T>) {
-    char* stop = nullptr;
-    out = static_cast<T>(std::strtod(text, &stop));
-    return stop == end && end != text;
-  } else {
-    auto [p, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && p == end;
+
+// CLI11's help with "COMMAND" for "SUBCOMMAND", and without the hidden catch-all positional
+// that reports unknown commands.
+class HelpFormat : public CLI::Formatter {
+ public:
+  HelpFormat() {
+    column_width(30);
+    label("SUBCOMMAND", "COMMAND");
   }
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+    if (auto at = usage.find(" []"); at != std::string::npos) usage.erase(at, 3);
+    return usage;
+  }
+};
+
+// A whole or decimal number of at least 0, with a message that says so.
+CLI::Validator atLeastZero(const char* what) {
+  return CLI::Validator(
+      [what](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(v >= 0)) return std::string("expects ") + what + ", 0 or more, got '" + text + "'";
+        return "";
+      },
+      "");
 }
+
+// A folder option given an empty value would silently mean "the default folder".
+const CLI::Validator kNonEmptyFolder(
+    [](std::string& text) { return text.empty() ? std::string("needs a folder; it was given an empty one") : std::string(); }, "");
+
+class CommandLine {
+ public:
+  explicit CommandLine(AppOptions& o) : o_(o), app_("Hunter: a first-person hunting game, in a window or headless.", "hunter") {
+    app_.formatter(std::make_shared<HelpFormat>());
+    app_.require_subcommand(0, 1);
+    storage(app_);
+    app_.add_flag("--headless", o_.headless, "no window: fixed time step, no sound device");
+    frames(app_);
+    windowed(app_);
+    driver(app_);
+    gun(app_);
+    app_.add_flag_callback("--demo", [this] { o_.command = "demo"; }, "same as the demo command");
+    seconds(app_);
+    // A word that names no command lands here (hidden from the help) and is reported as such.
+    app_.add_option("command", unknownCommand_)->group("");
+
+    CLI::App& play = command("play", "one mission, in a window or headless (--bot, --script or --headless)");
+    storage(play);
+    mission(play);
+    driver(play);
+    frames(play);
+    CLI::Option* headless = play.add_flag("--headless", o_.headless, "no window: fixed time step; prints the outcome");
+    play.add_flag("--window", o_.window, "in a window even with --bot or --script (watch the bot)")->excludes(headless);
+    windowed(play);
+
+    CLI::App& campaign = command("campaign", "every campaign level and wanted target on a fresh store, with a table");
+    storage(campaign);
+    campaign.add_flag("--bot", o_.bot, "let the built-in hunter play (required)");
+
+    CLI::App& shot = command("screenshot", "one rendered frame of a mission as a PNG");
+    storage(shot);
+    mission(shot);
+    driver(shot);
+    frames(shot, "frames to run before the picture (default 60)");
+    shot.add_option("--scene", o_.scene, "the scene to draw (only \"DemoScene\" for now)")->capture_default_str();
+    shot.add_option("OUT.png", output_, "the PNG file to write")->required();
+
+    CLI::App& store = command("store", "the saved progress and settings");
+    dataDir(store);
+    CLI::App& show = *store.add_subcommand("show", "print the saved progress and settings (the default)");
+    dataDir(show);
+    CLI::App& reset = *store.add_subcommand("reset", "erase the saved progress and settings");
+    dataDir(reset);
+    store.require_subcommand(0, 1);
+    store_ = &store;
+    reset_ = &reset;
+
+    CLI::App& events = command("events", "list the recorded level events");
+    dataDir(events);
+
+    CLI::App& demo = command("demo", "run the engine demo scene headless and print what happened");
+    dataDir(demo);
+    frames(demo);
+    seconds(demo);
+
+    // Set last: commands take the footer their parent has when they are added.
+    app_.footer("With no command: the game in a window, at the newest unlocked level (without a display the\n"
+                "built-in hunter plays level 1 headless). 'hunter COMMAND --help' lists a command's options.");
+  }
+
+  ParsedCommandLine parse(int argc, const char* const* argv) {
+    ParsedCommandLine out;
+    try {
+      app_.parse(argc, argv);
+      if (!unknownCommand_.empty())
+        return failure("unknown command '" + unknownCommand_ + "' (commands: play, campaign, screenshot, store, events, demo)");
+      if (std::string why = useAssetsFromEnvironment(); !why.empty()) return failure(why);
+    } catch (const CLI::CallForHelp&) {
+      out.exitCode = 0;
+      out.text = app_.help();
+      return out;
+    } catch (const CLI::CallForAllHelp&) {
+      out.exitCode = 0;
+      out.text = app_.help("", CLI::AppFormatMode::All);
+      return out;
+    } catch (const CLI::ParseError& e) {
+      return failure(e.what());
+    }
+    if (CLI::App* sub = app_.get_subcommands().empty() ? nullptr : app_.get_subcommands().front()) {
+      o_.command = sub->get_name();
+      if (sub == store_) o_.args = {reset_->parsed() ? "reset" : "show"};
+      if (o_.command == "screenshot") o_.args = {output_};
+    }
+    out.options = o_;
+    return out;
+  }
+
+ private:
+  CLI::App& command(const std::string& name, const std::string& about) {
+    CLI::App& c = *app_.add_subcommand(name, about);
+    c.group("Commands");
+    return c;
+  }
+
+  void dataDir(CLI::App& a) {
+    a.add_option("--data-dir", o_.dataDir, "where saves live (default $XDG_DATA_HOME/hunter)")
+        ->check(kNonEmptyFolder)
+        ->type_name("DIR");
+  }
+  void storage(CLI::App& a) {
+    dataDir(a);
+    a.add_option("--assets-dir", o_.assetsDir, "read the game's data files from DIR (default: $HUNTER_ASSETS, or the packaged ones)")
+        ->check(kNonEmptyFolder)
+        ->check(CLI::ExistingDirectory.description(""))
+        ->type_name("DIR");
+  }
+  void frames(CLI::App& a, const char* about = "stop after N frames") {
+    a.add_option_function<int>("--frames", [this](const int& n) { o_.frames = n; }, about)
+        ->check(atLeastZero("a whole number of frames"))
+        ->type_name("N");
+  }
+  void seconds(CLI::App& a) {
+    a.add_option_function<double>("--seconds", [this](const double& s) { o_.seconds = s; },
+                                  "demo: stop after S seconds of game time (default 5)")
+        ->check(atLeastZero("a number of seconds"))
+        ->type_name("S");
+  }
+  void gun(CLI::App& a) {
+    a.add_option_function<int>("--gun", [this](const int& g) { o_.gun = g; }, "equip gun G (0-9) for the mission")
+        ->check(CLI::Range(0, 9))
+        ->type_name("G");
+  }
+  void mission(CLI::App& a) {
+    a.add_option("--level", o_.level,
+                 "mission number (1-" + std::to_string(missions::kCampaignLevels) + ", 0 for wanted mode; default 1)")
+        ->check(CLI::Range(0, missions::kCampaignLevels))
+        ->type_name("N");
+    a.add_option("--wanted", o_.wanted,
+                 "wanted target (0-" + std::to_string(missions::kWantedTargets - 1) + ") with --level 0")
+        ->check(CLI::Range(0, missions::kWantedTargets - 1))
+        ->type_name("K");
+    gun(a);
+  }
+  void driver(CLI::App& a) {
+    a.add_flag("--bot", o_.bot, "let the built-in hunter play");
+    a.add_option("--script", o_.scriptFile, "per-frame inputs from FILE (see the README)")->type_name("FILE");
+  }
+  void windowed(CLI::App& a) {
+    a.add_flag("--frame-stats", o_.frameStats, "windowed: print frame time and peak memory at exit");
+    a.add_flag("--no-vsync", o_.noVsync, "windowed: draw as fast as possible (no vsync, no frame limit)");
+  }
+
+  // HUNTER_ASSETS stands in for --assets-dir when the option is not given (an empty value is unset).
+  std::string useAssetsFromEnvironment() const {
+    const char* env = std::getenv("HUNTER_ASSETS");
+    if (!o_.assetsDir.empty() || !env || !*env) return "";
+    std::error_code error;
+    if (!std::filesystem::is_directory(env, error)) return std::string("HUNTER_ASSETS names no folder: ") + env;
+    o_.assetsDir = env;
+    return "";
+  }
+
+  std::string commandPath() const {
+    std::string path;
+    for (const CLI::App* at = &app_;;) {
+      path += (path.empty() ? "" : " ") + at->get_name();
+      if (at->get_subcommands().empty()) break;
+      at = at->get_subcommands().front();
+    }
+    return path;
+  }
+
+  ParsedCommandLine failure(const std::string& why) const {
+    ParsedCommandLine out;
+    out.exitCode = 2;
+    out.text = commandPath() + ": " + why + " (see '" + commandPath() + " --help')\n";
+    return out;
+  }
+
+  AppOptions& o_;
+  CLI::App app_;
+  std::string output_;
+  std::string unknownCommand_;
+  CLI::App* store_ = nullptr;
+  CLI::App* reset_ = nullptr;
+};
+
 }  // namespace
 
-const char* usageText() {
-  return "usage: hunter [options] [command]\n"
-         "\n"
-         "commands:\n"
-         "  (none)              start the game in a window (headless: the bot plays level 1)\n"
-         "  demo                run the engine demo scene and print what happened\n"
-         "  store show          print the saved progress and settings\n"
-         "  store reset         erase the saved progress and settings\n"
-         "  events              list the recorded level events\n"
-         "  play                one mission: --level N (1-30, 0 = wanted) [--wanted K] [--gun G]\n"
-         "                      [--bot | --script FILE] [--frames F]; headless prints the outcome\n"
-         "  campaign --bot      plays levels 1-30 and every wanted target on a fresh store\n"
-         "  screenshot OUT.png  one rendered frame: [--scene DemoScene] [--level N] [--frames F]\n"
-         "\n"
-         "options:\n"
-         "  --headless          no window: fixed time step, no sound device\n"
-         "  --demo              same as the demo command\n"
-         "  --frames N          stop after N frames\n"
-         "  --seconds S         stop after S seconds of game time (demo: default 5)\n"
-         "  --data-dir DIR      where saves live (default $XDG_DATA_HOME/hunter)\n"
-         "  --level N           mission number for play (1-30, 0 for wanted mode)\n"
-         "  --wanted K          wanted target index for --level 0\n"
-         "  --gun G             equip gun G (0-9) for the mission\n"
-         "  --bot               let the built-in hunter play\n"
-         "  --frame-stats       windowed: print frame time and peak memory at exit\n"
-         "  --window            play: in a window even with --bot or --script (watch the bot)\n"
-         "  --no-vsync          windowed: draw as fast as possible (no vsync, no frame limit)\n"
-         "  --script FILE       per-frame inputs (see docs in the README)\n"
-         "  -h, --help          show this help\n";
-}
-
-AppOptions parseOptions(int argc, char** argv) {
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   AppOptions o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto needValue = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        o.error = std::string(name) + " needs a value";
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (a == "-h" || a == "--help") {
-      o.help = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--demo") {
-      o.command = "demo";
-    } else if (a == "--frames") {
-      const char* v = needValue("--frames");
-      int n = 0;
-      if (v && (!parseNumber(v, n) || n < 0)) o.error = "--frames expects a whole number of frames, got '" + std::string(v) + "'";
-      if (v && o.error.empty()) o.frames = n;
-    } else if (a == "--seconds") {
-      const char* v = needValue("--seconds");
-      double s = 0;
-      if (v && (!parseNumber(v, s) || s < 0)) o.error = "--seconds expects a number of seconds, got '" + std::string(v) + "'";
-      if (v && o.error.empty()) o.seconds = s;
-    } else if (a == "--level" || a == "--wanted" || a == "--gun") {
-      const char* v = needValue(a.c_str());
-      int n = 0;
-      if (v && (!parseNumber(v, n) || n < 0)) o.error = a + " expects a whole number, got '" + std::string(v) + "'";
-      if (v && o.error.empty()) {
-        if (a == "--level") o.level = n;
-        else if (a == "--wanted") o.wanted = n;
-        else o.gun = n;
-      }
-    } else if (a == "--scene") {
-      if (const char* v = needValue("--scene")) o.scene = v;
-    } else if (a == "--frame-stats") {
-      o.frameStats = true;
-    } else if (a == "--window") {
-      o.window = true;
-    } else if (a == "--no-vsync") {
-      o.noVsync = true;
-    } else if (a == "--bot") {
-      o.bot = true;
-    } else if (a == "--script") {
-      if (const char* v = needValue("--script")) o.scriptFile = v;
-    } else if (a == "--data-dir") {
-      if (const char* v = needValue("--data-dir")) o.dataDir = v;
-    } else if (!a.empty() && a[0] == '-') {
-      o.error = "unknown option '" + a + "'";
-    } else if (o.command.empty()) {
-      o.command = a;
-    } else {
-      o.args.push_back(a);
-    }
-    if (!o.error.empty()) break;
-  }
-  return o;
+  CommandLine line(o);
+  return line.parse(argc, argv);
 }
 
 }  // namespace hunter

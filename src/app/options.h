@@ -1,5 +1,8 @@
 #pragma once
-// Command-line options of the `hunter` executable.
+// The command line of the `hunter` executable, on CLI11: the game (no command) and the commands
+// play, campaign, screenshot, store show|reset, events and demo, each with its own options and
+// --help. Options that several commands share (--data-dir, --assets-dir, ...) may also stand
+// before the command.
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,13 +10,13 @@
 namespace hunter {
 
 struct AppOptions {
-  std::string command;  // "" (the game), "demo", "store"...
-  std::vector<std::string> args;  // what follows the command
+  std::string command;  // "" (the game), "play", "campaign", "screenshot", "store", "events", "demo"
+  std::vector<std::string> args;  // store: the action ("show" / "reset"); screenshot: the PNG file
   bool headless = false;
-  bool help = false;
   std::optional<int> frames;
   std::optional<double> seconds;
-  std::string dataDir;  // empty: the XDG data folder
+  std::string dataDir;    // empty: the XDG data folder
+  std::string assetsDir;  // empty: the packaged data files (--assets-dir, or HUNTER_ASSETS)
   int level = 1;
   int wanted = 0;
   std::optional<int> gun;
@@ -23,10 +26,16 @@ struct AppOptions {
   bool frameStats = false;
   bool noVsync = false;
   bool window = false;
-  std::string error;    // set when the command line is malformed
 };
 
-AppOptions parseOptions(int argc, char** argv);
-const char* usageText();
+// What the command line asks for: run `options`, or stop at once with `exitCode` after printing
+// `text` (the help on stdout with 0, or one line saying what is wrong on stderr with 2).
+struct ParsedCommandLine {
+  AppOptions options;
+  std::optional<int> exitCode;
+  std::string text;
+};
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 }  // namespace hunter

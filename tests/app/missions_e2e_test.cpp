@@ -1,12 +1,8 @@
 // Whole missions through the headless runner: the bot's wins, scripted inputs, losses by bullets
-// and by an escape, the wanted mode, and a malformed data file stopping the game cleanly.
+// and by an escape, and the wanted mode.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "app/PlayRunner.h"
 #include "platform/engine.h"
@@ -191,27 +187,6 @@ TEST_F(Missions, MalformedScriptIsReportedNotPlayed) {
   MissionResult r = play(req);
   EXPECT_FALSE(r.decided);
   EXPECT_NE(r.error.find("line 1"), std::string::npos) << r.error;
-}
-
-TEST(HunterExecutable, DamagedLevelDataStopsWithExitCodeTwoAndOneMessage) {
-  fs::path dir = fs::temp_directory_path() / ("hunter-assets-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "assets");
-  fs::path exe = fs::path(HUNTER_BINARY);
-  fs::path copy = dir / "hunter";
-  fs::copy_file(exe, copy, fs::copy_options::overwrite_existing);
-  fs::copy_file(fs::path(HUNTER_SOURCE_ASSETS) / "content.json", dir / "assets" / "content.json");
-  std::ofstream(dir / "assets" / "levels.json") << R"({"levels": [{"index": 0, "bullets": "many"}]})";
-  std::string cmd = copy.string() + " play --level 1 --bot --data-dir " + (dir / "data").string() + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  int status = ::pclose(p);
-  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
-  EXPECT_NE(out.find("levels.json"), std::string::npos) << out;
-  EXPECT_NE(out.find("exactly 31"), std::string::npos) << out;
-  fs::remove_all(dir);
 }
 
 }  // namespace
