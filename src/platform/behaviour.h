@@ -10,9 +10,9 @@
 //  - onFirstRun: once, at the first-run point of the frame after the behaviour became active and
 //    enabled, before its first update; never while it is disabled.
 //  - update, lateUpdate, fixedUpdate (50 Hz on scaled time), onTriggerEnter / onTriggerExit,
-//    onCollisionEnter, onGui: only after onFirstRun, while active and enabled (trigger and
-//    collision calls are delivered to every behaviour on an active object, as the host engine
-//    the game was written for does).
+//    onCollisionEnter, onGui: only after onFirstRun, while active and enabled; except that
+//    trigger and collision calls reach every behaviour of an active object, a disabled one
+//    included (switching a behaviour off does not silence its trigger handlers).
 //  - onDestroy: when the object (or the behaviour) is destroyed at the end of the frame.
 #include <string>
 #include <string_view>

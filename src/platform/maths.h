@@ -1,6 +1,6 @@
 #pragma once
-// Maths on GLM with the engine's conventions: x right, y up, z forward (left-handed, like the
-// host engine the game was designed for); Euler angles in degrees, applied z, then x, then y.
+// Maths on GLM with the engine's conventions: x right, y up, z forward (a left-handed frame);
+// Euler angles in degrees, applied z, then x, then y.
 #include <cstdint>
 #include <random>
 

@@ -180,7 +180,8 @@ class Rigidbody : public Clonable<Rigidbody> {
 
   float mass() const { return mass_; }
   void setMass(float mass);
-  // Linear and angular damping per second (0 = none), as the host engine's drag settings.
+  // Linear and angular drag per second: speeds decay as e^(-drag * t), so a drag of 1 leaves
+  // about 37% of a speed after one second; 0 is none.
   float drag() const { return drag_; }
   void setDrag(float drag);
   float angularDrag() const { return angularDrag_; }
@@ -312,7 +313,7 @@ class PhysicsWorld : public EngineService {
 
   // The nearest hit along the ray (`direction` need not be normalised). Objects whose layer is
   // not in `layerMask` are skipped, and triggers too unless `hitTriggers`. A collider the ray
-  // starts inside is not hit (as in the host engine).
+  // starts inside is not hit: a ray cast from within a body sees only what lies outside it.
   bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                float maxDistance = std::numeric_limits<float>::infinity(),
                uint32_t layerMask = layers::kDefaultRaycastMask, bool hitTriggers = true);

@@ -17,8 +17,8 @@ namespace hunter {
 using namespace physics_detail;
 
 namespace {
-// Solid contacts count from this separation, as the host engine's default contact offset;
-// triggers need a real overlap.
+// Solid contacts count from a separation of one centimetre, so a body resting on another is in
+// contact before the two overlap; triggers need a real overlap.
 constexpr float kContactOffset = 0.01f;
 constexpr float kTriggerOffset = 0.0f;
 

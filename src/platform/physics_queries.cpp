@@ -22,7 +22,7 @@ namespace {
 
 // Exact ray tests against our primitive shapes, in the shape's local frame: the ray is o + u d
 // with u in [0, maxU]. They return the entry parameter u, or -1 for no hit; a ray that starts
-// inside the shape does not hit it (as in the host engine). `n` gets the local surface normal.
+// inside the shape does not hit it (it sees only what lies outside). `n` gets the local surface normal.
 float raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxU, btVector3& n) {
   const btVector3 oc = o - c;
   const float a = d.length2(), b = oc.dot(d), k = oc.length2() - r * r;
