@@ -2,7 +2,7 @@
 //  - Does: draw every widget of the frame (texts, images with their sprites and fill amounts,
 //    sliders, buttons, toggles, input fields) at the rect UiSystem::screenRectOf gives, with the
 //    canvas scale applied to font sizes; give widgets without pictures of their own a plain
-//    default look; dim widgets that are not interactable.
+//    default look; dim widgets that are not interactable; ring the keyboard selection.
 //  - Does not: take input. ImGui never sees a pointer event here: the window feeds Input, and the
 //    UiSystem hit-tests and presses the widgets, so buttons behave the same headless and windowed.
 #include <SDL.h>
@@ -107,6 +107,7 @@ struct HudLayer::Impl {
   void drawToggle(const Toggle& toggle, const Box& box, float scale);
   void drawInputField(const InputField& field, const Box& box, float scale);
   void drawButton(const Button& button, const Box& box, float scale);
+  void drawSelection(const UiSystem& ui, const Selectable& selected);
   void textLines(ImFont* font, float size, const std::string& text, const Box& box, TextAlignment align, ImU32 color,
                  bool wrap);
 };
@@ -160,6 +161,7 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame) {
   impl_->screenHeight = static_cast<float>(frame.height);
   impl_->realTime = engine.time().realTime();
   for (const Component* w : frame.widgets) impl_->drawWidget(*ui, *w);
+  if (const Selectable* s = ui->highlighted()) impl_->drawSelection(*ui, *s);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   impl_->list = nullptr;
@@ -375,6 +377,19 @@ void HudLayer::Impl::drawButton(const Button& button, const Box& box, float scal
   const float alpha = button.interactable ? 1.0f : 0.5f;
   list->AddRectFilled(box.min, box.max, toImColor({0.22f, 0.24f, 0.2f, 0.85f * alpha}), 6 * scale);
   list->AddRect(box.min, box.max, toImColor({0.9f, 0.9f, 0.85f, 0.9f * alpha}), 6 * scale, 0, 1.5f * scale);
+}
+
+// A pulsing gold ring just outside the selected widget, over everything, so the keys' place
+// is seen on any background.
+void HudLayer::Impl::drawSelection(const UiSystem& ui, const Selectable& selected) {
+  const Box box = toBox(ui.screenRectOf(selected), screenHeight);
+  if (box.width() <= 0 || box.height() <= 0) return;
+  const float scale = canvasScale(selected.gameObject());
+  const float grow = 4 * scale;
+  const float pulse = 0.75f + 0.25f * static_cast<float>(std::sin(realTime * 6.0));
+  const ImVec2 lo(box.min.x - grow, box.min.y - grow), hi(box.max.x + grow, box.max.y + grow);
+  list->AddRect(lo, hi, toImColor({0.05f, 0.05f, 0.05f, 0.8f}), 8 * scale, 0, 6 * scale);
+  list->AddRect(lo, hi, toImColor({1.0f, 0.82f, 0.2f, pulse}), 8 * scale, 0, 3.5f * scale);
 }
 
 }  // namespace hunter::gl

@@ -185,7 +185,129 @@ void UiSystem::readInput() {
     if (input->getMouseButton(0)) pointerMove(kMousePointer, mouse);
     if (input->getMouseButtonUp(0)) pointerUp(kMousePointer, mouse);
   }
-  if (input->getKeyDown(Key::Return)) submitText();
+  readNavigationKeys(*input);
+}
+
+void UiSystem::readNavigationKeys(const Input& input) {
+  const bool shift = input.getKey(Key::LeftShift) || input.getKey(Key::RightShift);
+  const struct {
+    Key key;
+    NavDirection direction;
+  } moves[] = {{Key::Up, NavDirection::Up},
+               {Key::Down, NavDirection::Down},
+               {Key::Left, NavDirection::Left},
+               {Key::Right, NavDirection::Right},
+               {Key::Tab, shift ? NavDirection::Previous : NavDirection::Next}};
+  bool moved = false;
+  for (const auto& m : moves)
+    if (input.getKeyDown(m.key)) {
+      navigate(m.direction);
+      moved = true;
+    }
+  if (input.getKeyDown(Key::Return)) {
+    if (focused_)
+      submitText();
+    else
+      submitSelected();
+    moved = true;
+  }
+  if (!moved && keyboardMode_) {
+    // The selected widget's panel closed: carry on from the first widget still reachable.
+    Selectable* s = selected_.get();
+    if (!s || !reachable(*s)) {
+      std::vector<Selectable*> all = reachableSelectables();
+      selected_ = Ref<Selectable>(all.empty() ? nullptr : all.front());
+    }
+  }
+}
+
+bool UiSystem::reachable(Selectable& s) const {
+  if (!s.isUsable()) return false;
+  const PixelRect r = screenRectOf(s);
+  return r.width > 0 && r.height > 0 && selectableAt(r.center()) == &s;
+}
+
+std::vector<Selectable*> UiSystem::reachableSelectables() const {
+  std::vector<Selectable*> out;
+  for (Component* c : widgetsInDrawOrder())
+    if (auto* s = dynamic_cast<Selectable*>(c); s && reachable(*s)) out.push_back(s);
+  // Reading order: rows from the top (rects whose centres lie within half a height of each other
+  // share a row), then left to right.
+  std::vector<std::pair<PixelRect, Selectable*>> placed;
+  for (Selectable* s : out) placed.emplace_back(screenRectOf(*s), s);
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    const float ay = a.first.center().y, by = b.first.center().y;
+    const float rowTolerance = 0.5f * std::min(a.first.height, b.first.height);
+    if (std::abs(ay - by) > rowTolerance) return ay > by;
+    return a.first.center().x < b.first.center().x;
+  });
+  out.clear();
+  for (auto& p : placed) out.push_back(p.second);
+  return out;
+}
+
+void UiSystem::setSelected(Selectable* selectable) { selected_ = Ref<Selectable>(selectable); }
+
+void UiSystem::navigate(NavDirection direction) {
+  keyboardMode_ = true;
+  if (InputField* field = focused_.get()) field->endEdit();
+  std::vector<Selectable*> all = reachableSelectables();
+  if (all.empty()) {
+    selected_ = nullptr;
+    return;
+  }
+  Selectable* current = selected_.get();
+  auto at = std::find(all.begin(), all.end(), current);
+  if (!current || at == all.end()) {
+    selected_ = Ref<Selectable>(all.front());
+    return;
+  }
+  if (auto* slider = dynamic_cast<Slider*>(current);
+      slider && (direction == NavDirection::Left || direction == NavDirection::Right)) {
+    const float step = direction == NavDirection::Right ? 0.1f : -0.1f;
+    slider->setNormalizedValue(slider->normalizedValue() + step);
+    return;
+  }
+  if (direction == NavDirection::Next || direction == NavDirection::Previous) {
+    const auto i = static_cast<size_t>(at - all.begin());
+    const size_t n = all.size();
+    selected_ = Ref<Selectable>(all[direction == NavDirection::Next ? (i + 1) % n : (i + n - 1) % n]);
+    return;
+  }
+  // The nearest widget whose centre lies that way; sideways distance counts double, so a widget
+  // straight ahead wins over a closer one off to the side.
+  const Vec2 from = screenRectOf(*current).center();
+  const Vec2 axis = direction == NavDirection::Up     ? Vec2{0, 1}
+                    : direction == NavDirection::Down ? Vec2{0, -1}
+                    : direction == NavDirection::Left ? Vec2{-1, 0}
+                                                      : Vec2{1, 0};
+  Selectable* best = nullptr;
+  float bestScore = 0;
+  for (Selectable* s : all) {
+    if (s == current) continue;
+    const Vec2 d = screenRectOf(*s).center() - from;
+    const float ahead = d.x * axis.x + d.y * axis.y;
+    if (ahead <= 1) continue;
+    const float sideways = std::abs(d.x * axis.y - d.y * axis.x);
+    const float score = ahead + 2 * sideways;
+    if (!best || score < bestScore) {
+      best = s;
+      bestScore = score;
+    }
+  }
+  if (best) selected_ = Ref<Selectable>(best);
+}
+
+void UiSystem::submitSelected() {
+  keyboardMode_ = true;
+  Selectable* s = selected_.get();
+  if (!s || !reachable(*s)) {
+    std::vector<Selectable*> all = reachableSelectables();
+    selected_ = Ref<Selectable>(all.empty() ? nullptr : all.front());
+    return;  // the first Return only shows where the keys are
+  }
+  if (auto* field = dynamic_cast<InputField*>(s)) return field->focus();
+  s->pointerClicked();
 }
 
 void UiSystem::collect(const GameObject& object, std::vector<Component*>& out) const {
@@ -267,7 +389,9 @@ void UiSystem::pointerDown(int pointerId, Vec2 point) {
   Selectable* target = selectableAt(point);
   if (InputField* field = focused_.get(); field && field != target) setFocusedInputField(nullptr);
   pressed_.erase(pointerId);
+  keyboardMode_ = false;
   if (!target || !target->isUsable()) return;
+  selected_ = Ref<Selectable>(target);
   pressed_[pointerId] = Ref<Selectable>(target);
   target->pointerPressed(point, screenRectOf(*target));
 }

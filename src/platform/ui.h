@@ -260,6 +260,8 @@ class InputField : public Clonable<InputField, Selectable> {
 int utf16Length(std::string_view utf8);
 std::string utf16Prefix(std::string_view utf8, int units);
 
+enum class NavDirection { Up, Down, Left, Right, Next, Previous };
+
 // Hit-tests and operates the widgets of active canvases. Pointers are numbered (a finger id, or
 // kMousePointer); a press goes to the topmost hit target under the point, and a button or toggle
 // is clicked when the same pointer is released over the same widget. A slider follows the
@@ -270,6 +272,16 @@ std::string utf16Prefix(std::string_view utf8, int units);
 // ends the edit of the focused input field. The pointer entry points do the same for callers that
 // feed pointers themselves; Button::click presses a button from code. A Canvas makes sure the
 // system exists.
+//
+// Keyboard and game controller (whose d-pad and A arrive as the arrow keys and Return): one
+// widget is selected. The arrows move the selection to the nearest reachable widget in that
+// direction, Tab and Shift+Tab through them in reading order (top to bottom, left to right), and
+// Return presses the selected one (a button is clicked, a toggle flipped, an input field takes
+// the typing; Return again ends the edit). Left and Right step a selected slider by a tenth of
+// its range. A widget is reachable when a press at its centre would operate it: usable, and not
+// covered by a panel over it, so an overlay keeps the keys to itself. Once keys are in use a
+// selection that stops being reachable (its panel closed) moves to the first reachable widget;
+// a pointer press ends keyboard mode and selects what it pressed.
 class UiSystem : public EngineService {
  public:
   static constexpr int kMousePointer = -1;
@@ -303,16 +315,34 @@ class UiSystem : public EngineService {
   PixelRect screenRectOf(const Component& widget) const;
   PixelRect screenRectOf(const GameObject& object) const;
   InputField* focusedInputField() const { return focused_.get(); }
+
+  // The keyboard selection, or null.
+  Selectable* selected() const { return selected_.get(); }
+  // Selects a widget for the keys (null clears); an unreachable one is still taken and replaced
+  // by the first reachable widget at the next key.
+  void setSelected(Selectable* selectable);
+  // The selection to highlight on screen: only while the keys are in use.
+  Selectable* highlighted() const { return keyboardMode_ ? selected_.get() : nullptr; }
+  bool keyboardMode() const { return keyboardMode_; }
+  void navigate(NavDirection direction);
+  // Presses the selected widget as Return does.
+  void submitSelected();
+  // The widgets the keys can reach now, in reading order.
+  std::vector<Selectable*> reachableSelectables() const;
   // Moves the typing focus; the field that loses it ends its edit. Null clears the focus.
   void setFocusedInputField(InputField* field);
 
  private:
   void collect(const GameObject& object, std::vector<Component*>& out) const;
   void readInput();
+  void readNavigationKeys(const class Input& input);
+  bool reachable(Selectable& s) const;
   Engine& engine_;
   int hookId_ = 0;
   std::map<int, Ref<Selectable>> pressed_;
   Ref<InputField> focused_;
+  Ref<Selectable> selected_;
+  bool keyboardMode_ = false;
 };
 
 }  // namespace hunter

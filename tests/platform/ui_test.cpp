@@ -330,6 +330,93 @@ TEST_F(UiScreen, DrawOrderIsCanvasSortThenHierarchy) {
   EXPECT_EQ(ui.widgetsInDrawOrder(), (std::vector<Component*>{&bImage, &bChild, &a}));
 }
 
+TEST_F(UiScreen, KeysMoveTheSelectionAmongReachableWidgetsAndReturnPresses) {
+  Canvas& c = canvas("menu", 0);
+  // A 2 x 2 grid: a b (top row), c d (bottom row).
+  button(c.gameObject(), "a", {100, 400}, {200, 80});
+  button(c.gameObject(), "b", {400, 400}, {200, 80});
+  button(c.gameObject(), "c", {100, 200}, {200, 80});
+  Button& d = button(c.gameObject(), "d", {400, 200}, {200, 80});
+  Input& input = engine.service<Input>();
+  auto key = [&](Key k, bool shift = false) {
+    if (shift) input.injectKey(Key::LeftShift, true);
+    input.injectKey(k, true);
+    engine.step();
+    input.injectKey(k, false);
+    if (shift) input.injectKey(Key::LeftShift, false);
+    engine.step();
+  };
+  auto selected = [&] { return ui.selected() ? ui.selected()->gameObject().name() : std::string("none"); };
+
+  EXPECT_EQ(ui.highlighted(), nullptr);
+  key(Key::Down);  // the first key only shows where the keys are: the first in reading order
+  EXPECT_EQ(selected(), "a");
+  EXPECT_EQ(ui.highlighted(), ui.selected());
+  const struct {
+    Key key;
+    bool shift;
+    const char* expected;
+  } steps[] = {{Key::Right, false, "b"}, {Key::Down, false, "d"},  {Key::Right, false, "d"},
+               {Key::Left, false, "c"},  {Key::Up, false, "a"},    {Key::Tab, false, "b"},
+               {Key::Tab, false, "c"},   {Key::Tab, true, "b"},    {Key::Tab, true, "a"},
+               {Key::Tab, true, "d"}};
+  for (const auto& s : steps) {
+    key(s.key, s.shift);
+    EXPECT_EQ(selected(), s.expected) << keyName(s.key) << (s.shift ? " with shift" : "");
+  }
+  key(Key::Return);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"d"}));
+
+  // An overlay over the grid keeps the keys to its own button; when it closes, the keys go on
+  // from the first widget left.
+  GameObject& overlay = engine.createObject("overlay", &c.gameObject());
+  overlay.addComponent<UiRect>().stretch();
+  overlay.addComponent<UiImage>();
+  button(overlay, "ok", {600, 300}, {150, 80});
+  engine.step();
+  EXPECT_EQ(selected(), "ok");
+  key(Key::Left);
+  EXPECT_EQ(selected(), "ok");
+  key(Key::Return);
+  EXPECT_EQ(clicks.back(), "ok");
+  overlay.setActive(false);
+  engine.step();
+  EXPECT_EQ(selected(), "a");
+
+  // A pointer press selects what it pressed and hides the highlight.
+  ui.pointerClick(ui.screenRectOf(d).center());
+  EXPECT_EQ(ui.selected(), &d);
+  EXPECT_EQ(ui.highlighted(), nullptr);
+}
+
+TEST_F(UiScreen, KeysStepASelectedSliderAndReturnStartsAndEndsTyping) {
+  Canvas& c = canvas("settings", 0);
+  GameObject& so = engine.createObject("volume", &c.gameObject());
+  so.addComponent<UiRect>().place({0, 0}, {100, 400}, {300, 40}, {0, 0});
+  Slider& slider = so.addComponent<Slider>();
+  GameObject& fo = engine.createObject("name", &c.gameObject());
+  fo.addComponent<UiRect>().place({0, 0}, {100, 200}, {300, 60}, {0, 0});
+  InputField& field = fo.addComponent<InputField>();
+  std::vector<std::string> ended;
+  field.onEndEdit.addListener([&](std::string t) { ended.push_back(t); });
+
+  ui.navigate(NavDirection::Next);
+  ASSERT_EQ(ui.selected(), &slider);
+  ui.navigate(NavDirection::Right);
+  ui.navigate(NavDirection::Right);
+  EXPECT_NEAR(slider.value(), 0.2f, 1e-5f);
+  ui.navigate(NavDirection::Down);
+  ASSERT_EQ(ui.selected(), &field);
+  ui.submitSelected();
+  EXPECT_TRUE(field.isFocused());
+  ui.textInput("Ana");
+  Input& input = engine.service<Input>();
+  input.injectKey(Key::Return, true);
+  engine.step();
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended, (std::vector<std::string>{"Ana"}));
+}
+
 TEST(UiImageFill, FillAmountStaysWithinZeroAndOne) {
   Engine engine;
   UiImage& img = engine.createObject("gauge").addComponent<UiImage>();
