@@ -9,8 +9,9 @@
 #include "app/PlayRunner.h"
 #include "app/window_main.h"
 #include "content/MissionLaunch.h"
-#include "content/StandInMenu.h"
+#include "content/GameScenes.h"
 #include "platform/input.h"
+#include "platform/scenes.h"
 #include "platform/window_sdl.h"
 
 namespace hunter {
@@ -61,7 +62,7 @@ int runHeadless(const AppOptions& o) {
   return 0;
 }
 
-// The game in a window, straight into a mission (the newest unlocked level unless one is given).
+// The game in a window: from the first scene of the build, or straight into the mission given.
 int playInWindow(const AppOptions& o, bool levelGiven) {
   auto data = loadGameDataOrExplain(o);
   if (!data) return 2;
@@ -81,8 +82,12 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   if (o.frames) w.maxFrames = *o.frames;
   std::unique_ptr<Bot> bot;
   w.start = [&, data, req](Engine& e) {
-    registerStandInMenu(e, data);
-    launchMission(e, data, req);
+    if (levelGiven) {
+      launchMission(e, data, req);
+    } else {
+      registerGameScenes(e, data);
+      e.service<SceneManager>().loadScene(0);
+    }
     if (o.bot) bot = std::make_unique<Bot>(e);
     if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());
   };

@@ -1,4 +1,5 @@
 // The `hunter` executable: the game, its headless runners and its tools.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,9 +11,11 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/window_main.h"
+#include "content/GameScenes.h"
 #include "content/MissionLaunch.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/scenes.h"
 #include "platform/settings_store.h"
 #include "services/CustomAnalytics.h"
 
@@ -64,8 +67,9 @@ std::unique_ptr<Engine> windowedEngine(const AppOptions& o) {
 }
 
 int runScreenshotCommand(const AppOptions& o) {
-  if (o.scene != "DemoScene") {
-    std::fprintf(stderr, "hunter screenshot: only the play scene \"DemoScene\" can be drawn for now\n");
+  if (std::find(std::begin(kGameSceneNames), std::end(kGameSceneNames), o.scene) == std::end(kGameSceneNames)) {
+    std::fprintf(stderr, "hunter screenshot: there is no scene \"%s\" (Splash, Loader, mainMenu, DemoScene)\n",
+                 o.scene.c_str());
     return 2;
   }
   auto data = loadGameDataOrExplain(o);
@@ -83,7 +87,12 @@ int runScreenshotCommand(const AppOptions& o) {
   return runScreenshot(
       *engine,
       [&, data, req](Engine& e) {
-        launchMission(e, data, req);
+        if (o.scene == "DemoScene") {
+          launchMission(e, data, req);
+        } else {
+          registerGameScenes(e, data);
+          e.service<SceneManager>().loadScene(o.scene);
+        }
         if (useBot) bot = std::make_unique<Bot>(e);
         if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());
       },

@@ -1,5 +1,8 @@
 #include "content/GameScenes.h"
 
+#include "content/LoaderScene.h"
+#include "content/MainMenuScene.h"
+#include "content/SplashScene.h"
 #include "platform/scenes.h"
 
 namespace hunter {
@@ -7,7 +10,10 @@ namespace hunter {
 void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
   auto& scenes = engine.service<SceneManager>();
   if (scenes.indexOf("DemoScene") >= 0) return;  // registered already
-  scenes.addScene("DemoScene", [data](Engine& e) { buildPlayScene(e, *data); });
+  scenes.addScene(std::string(kGameSceneNames[0]), buildSplashScene);
+  scenes.addScene(std::string(kGameSceneNames[1]), buildLoaderScene);
+  scenes.addScene(std::string(kGameSceneNames[2]), [data](Engine& e) { buildMainMenuScene(e, *data); });
+  scenes.addScene(std::string(kGameSceneNames[3]), [data](Engine& e) { buildPlayScene(e, *data); });
 }
 
 }  // namespace hunter

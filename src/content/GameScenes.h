@@ -1,14 +1,21 @@
 #pragma once
-// The game's build list of scenes and the data they are built from.
+// The game's build list of scenes and the data they are built from:
+//   0 "Splash"     the opening screen, which goes on to build index 1
+//   1 "Loader"     loads the main menu behind the loading panel
+//   2 "mainMenu"   the main menu and level selection
+//   3 "DemoScene"  the play scene
+// Scenes not in the list ("WeaponScreen", "MissionScreen", "PlayScene") are logged and ignored.
 #include <memory>
+#include <string_view>
 
 #include "content/PlayScene.h"
 #include "platform/engine.h"
 
 namespace hunter {
 
-// Registers the scenes the game can load ("DemoScene", the play scene, for now). Scenes not in
-// the list ("mainMenu" until the menus arrive, "WeaponScreen", ...) are logged and ignored.
+// The build list's names, by build index.
+inline constexpr std::string_view kGameSceneNames[] = {"Splash", "Loader", "mainMenu", "DemoScene"};
+
 void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data);
 
 }  // namespace hunter

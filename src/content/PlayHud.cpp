@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/GameSounds.h"
+#include "content/LoadingPanel.h"
 #include "content/PlaySceneParts.h"
 #include "content/SceneProps.h"
 #include "content/UiBuild.h"
@@ -14,7 +15,6 @@
 #include "mission/gameHandler.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
-#include "scenes/LoadingManager.h"
 #include "services/ToastHelper.h"
 #include "shooting/MouseSensitivitySlider.h"
 #include "shooting/PlayerShooting.h"
@@ -326,20 +326,7 @@ void buildPausePanels(Build& s, GameObject& hud) {
   gh.DialogueText = &ui::label(e, "DialogueText", dialogue, ui::kCentre, {0, 0}, {900, 200}, "", 28);
 
   // The loading panel registers itself when first shown.
-  GameObject& loading = ui::panel(e, "LoadingScreen", hud, Color{0.02f, 0.03f, 0.02f, 1}, false);
-  gh.LoadingScreen = &loading;
-  auto& lm = loading.addComponent<LoadingManager>();
-  ui::label(e, "Title", loading, ui::kCentre, {0, 80}, {600, 60}, "LOADING", 40);
-  GameObject& bar = ui::node(e, "Bar", loading, ui::kCentre, {0, 0}, {600, 30});
-  bar.addComponent<UiImage>().color = Color{0.3f, 0.6f, 0.3f, 1};
-  lm.loadingBar = &bar.addComponent<Slider>();
-  lm.loadingText = &ui::label(e, "Percent", loading, ui::kCentre, {0, -50}, {300, 40}, "0 %", 28);
-  for (int i = 0; i < 4; ++i) {
-    GameObject& dot = ui::node(e, "Dot " + std::to_string(i), loading, ui::kCentre, {-90.0f + 60.0f * i, -110}, {30, 30});
-    dot.addComponent<UiImage>().color = Color{0.9f, 0.8f, 0.3f, 1};
-    dot.setActive(false);
-    lm.loadingImages.push_back(&dot);
-  }
+  gh.LoadingScreen = &buildLoadingPanel(e, hud, false).gameObject();
 
   // Touch sensitivity lives in the pause panel.
   GameObject& sens = ui::node(e, "Sensitivity", pausePanel, ui::kCentre, {0, -150}, {400, 30});

@@ -128,11 +128,12 @@ void standParts(Engine& e, GameObject& stand, const std::shared_ptr<Material>& w
 
 }  // namespace
 
-void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands) {
+void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands, ValleyUse use) {
+  const bool play = use == ValleyUse::Play;
   GameObject& terrain = engine.createObject("Terrain");
   terrain.setTag("Terrain");
   terrain.setLayer(layers::kTerrain);
-  terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
+  if (play) terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
   auto ground = paint("ground", colors::white);
   ground->setFloat("_WaterLevel", 1.6f);  // the river bed lies at 1 m: the renderer floods it
   auto& groundRenderer = terrain.addComponent<Renderer>("terrain", ground);
@@ -149,9 +150,11 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     o.transform().setPosition(p.position);
     o.transform().setEulerAngles({0, p.yaw, 0});
     // The collider stands on the ground like the drawn prop.
-    GameObject& body = engine.createObject("Collider", &o);
-    body.transform().setLocalPosition({0, p.size.y * 0.5f, 0});
-    body.addComponent<BoxCollider>().setSize(p.size);
+    if (play) {
+      GameObject& body = engine.createObject("Collider", &o);
+      body.transform().setLocalPosition({0, p.size.y * 0.5f, 0});
+      body.addComponent<BoxCollider>().setSize(p.size);
+    }
     const float shade = 0.85f + 0.3f * static_cast<float>(i % 5) / 4.0f;
     if (p.tree) {
       const float h = p.size.y;
@@ -169,6 +172,7 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     stand.transform().setEulerAngles({0, s.facing, 0});
     standParts(engine, stand, wood);
   }
+  if (!play) return;
   auto obstacles = valley.obstacles();
   auto& nav = engine.service<NavigationWorld>();
   if (!nav.build(valley.terrain, obstacles, {}, engine.app().dataDir() / "navcache"))

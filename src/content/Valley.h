@@ -27,8 +27,13 @@ struct Valley {
 // The valley for these stands: the ground around each stand and in front of it is kept open.
 Valley makeValley(const std::vector<StandData>& stands, int resolution = 129);
 
-// Builds the terrain, props and stands as scene objects, and the navigation mesh from them.
-// The terrain object is named "Terrain".
-void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands);
+// Play: the valley to hunt in, with colliders and the navigation mesh. Scenery: only what is
+// drawn, as the menu's backdrop.
+enum class ValleyUse { Play, Scenery };
+
+// Builds the terrain, props and stands as scene objects, and (for play) the navigation mesh from
+// them. The terrain object is named "Terrain".
+void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands,
+                        ValleyUse use = ValleyUse::Play);
 
 }  // namespace hunter
