@@ -73,12 +73,12 @@ class CommandLine {
     storage(campaign);
     campaign.add_flag("--bot", o_.bot, "let the built-in hunter play (required)");
 
-    CLI::App& shot = command("screenshot", "one rendered frame of a mission as a PNG");
+    CLI::App& shot = command("screenshot", "one rendered frame of a scene as a PNG");
     storage(shot);
     mission(shot);
     driver(shot);
     frames(shot, "frames to run before the picture (default 60)");
-    shot.add_option("--scene", o_.scene, "the scene to draw (only \"DemoScene\" for now)")->capture_default_str();
+    shot.add_option("--scene", o_.scene, "the scene to draw: Splash, Loader, mainMenu or DemoScene")->capture_default_str();
     shot.add_option("OUT.png", output_, "the PNG file to write")->required();
 
     CLI::App& store = command("store", "the saved progress and settings");
