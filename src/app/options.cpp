@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 
 namespace hunter {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "content/DataFile.h"
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 
 namespace hunter {
 namespace {

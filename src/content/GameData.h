@@ -7,7 +7,7 @@
 
 #include "content/ContentData.h"
 #include "content/LevelData.h"
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 #include "content/Valley.h"
 
 namespace hunter {

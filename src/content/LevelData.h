@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 
 namespace hunter {
 

@@ -9,12 +9,11 @@
 #include "scenes/LoadingManager.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
+#include "state/MissionNumbers.h"
 #include "state/keys.h"
 
 namespace hunter {
 namespace {
-
-constexpr int kCampaignLevels = 30;
 
 template <class T>
 T* entry(std::vector<T>& list, int i) {
@@ -97,7 +96,7 @@ void levelSelectionSInglePage::SetLevels() {
   refreshList(LockImages, LevelStatus, Level, unlocked, allWon);
   const int newest = allWon ? n : unlocked;  // 1-based
   highlightOnly(hover, newest - 1);
-  gm.CurrentLevelNumber = std::min(newest, kCampaignLevels);
+  gm.CurrentLevelNumber = std::min(newest, missions::kCampaignLevels);
 }
 
 void levelSelectionSInglePage::setWantedLevels() {
@@ -144,7 +143,7 @@ void levelSelectionSInglePage::PlayGame() { Next(); }
 void levelSelectionSInglePage::Next() {
   GameManager& gm = GameManager::Instance();
   const int level = gm.CurrentLevelNumber;
-  if (level < 0 || level > kCampaignLevels) {
+  if (level < 0 || level > missions::kCampaignLevels) {
     // Showing the loading panel with no load behind it would leave the player on it for good.
     logWarning("levelSelectionSInglePage: there is no level " + std::to_string(level) + " to start");
     return;

@@ -18,6 +18,7 @@
 #include "services/ToastHelper.h"
 #include "shooting/PlayerShooting.h"
 #include "state/GameManager.h"
+#include "state/MissionNumbers.h"
 #include "state/keys.h"
 
 namespace hunter {
@@ -219,8 +220,8 @@ void gameHandler::update() {
   setText(Gold2, coins);
   // 9-12. Outcomes; the first one decided this frame latches the mission. Every level has a
   // quota, so every level can be won.
-  if (g.CurrentLevelNumber >= 0 && g.CurrentLevelNumber <= 30 && g.killSum() >= g.TotalDeerToKill &&
-      decide(Decision::Success))
+  if (g.CurrentLevelNumber >= 0 && g.CurrentLevelNumber <= missions::kCampaignLevels &&
+      g.killSum() >= g.TotalDeerToKill && decide(Decision::Success))
     invoke("ShowLevelComplete", levelCompleteDelayTime);
   if (g.BulletsCounter >= g.TotalBullets && decide(Decision::Failure)) {
     bulletsFailed = true;

@@ -143,7 +143,7 @@ class gameHandler : public BehaviourOf<gameHandler> {
   // A success has been decided and its screen is pending or shown.
   bool successDecided() const { return decision_ == Decision::Success; }
 
-  // The quota of a mission number by the game's table; -1 outside 0..30 (quota unchanged).
+  // The quota of a mission number by the game's table; -1 for a number that names no mission (quota unchanged).
   static int quotaForLevel(int level);
 
  private:

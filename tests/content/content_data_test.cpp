@@ -3,7 +3,7 @@
 
 #include "content/ContentData.h"
 #include "content/DataFile.h"
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 #include "fixtures/TempDir.h"
 
 namespace hunter {

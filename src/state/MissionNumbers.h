@@ -1,8 +1,9 @@
 #pragma once
-// How missions are numbered, for both data files and every caller. A mission number 1..30 is a
-// campaign level; 0 is wanted mode, where a wanted target index (from 0) picks the target.
-// assets/levels.json holds one entry per mission number (index 0 serves every wanted target);
-// assets/content.json holds levels[i] for campaign level i + 1 and wanted[k] for target k.
+// How missions are numbered, for the game state, both data files and every caller. A mission
+// number from 1 to kCampaignLevels is a campaign level; 0 is wanted mode, where a wanted target
+// index (from 0) picks the target. assets/levels.json holds one entry per mission number (index 0
+// serves every wanted target); assets/content.json holds levels[i] for campaign level i + 1 and
+// wanted[k] for target k. GameData::mission (content/GameData.h) reads both for a number.
 #include <algorithm>
 
 namespace hunter::missions {
