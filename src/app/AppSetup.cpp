@@ -1,8 +1,7 @@
 #include "app/AppSetup.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "content/DataFile.h"
 #include "platform/app_services.h"
@@ -10,6 +9,10 @@
 #include "platform/settings_store.h"
 
 namespace hunter {
+namespace {
+// Hours of recorded play; anything larger is not a script.
+constexpr std::size_t kMaxScriptBytes = 64u * 1024u * 1024u;
+}  // namespace
 
 std::filesystem::path dataDirOf(const AppOptions& o) {
   return o.dataDir.empty() ? AppServices::defaultDataDir() : std::filesystem::path(o.dataDir);
@@ -42,14 +45,15 @@ std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, cons
 bool readScriptFile(const AppOptions& o, const char* command, std::string& text) {
   text.clear();
   if (o.scriptFile.empty()) return true;
-  std::ifstream in(o.scriptFile);
-  if (!in) {
-    std::fprintf(stderr, "hunter %s: cannot read the script '%s'\n", command, o.scriptFile.c_str());
+  // A folder, a FIFO or a device is refused rather than read as an empty or endless script.
+  std::string error;
+  std::optional<std::string> bytes = AppServices::readRegularFile(o.scriptFile, kMaxScriptBytes, error);
+  if (!bytes) {
+    std::fprintf(stderr, "hunter %s: cannot read the script '%s': %s\n", command, o.scriptFile.c_str(),
+                 error.c_str());
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
+  text = std::move(*bytes);
   auto parsed = InputScript::parse(text);
   if (!parsed.ok()) {
     std::fprintf(stderr, "hunter %s: the script '%s' is malformed: %s\n", command, o.scriptFile.c_str(),

@@ -20,6 +20,9 @@ class DataFileError : public std::runtime_error {
 // or not JSON (with the line and column of the syntax error).
 nlohmann::json readDataFile(const std::filesystem::path& file);
 
+// A value as a message quotes it: scalars in JSON (long ones cut short), lists and objects by size.
+std::string previewOf(const nlohmann::json& value);
+
 // Typed field access with messages of the form
 //   "<file>: <where>: '<key>' must be <what>, got <value>".
 class DataReader {

@@ -306,20 +306,30 @@ bool AppServices::fileExists(const fs::path& path) {
 }
 
 std::optional<std::string> AppServices::readFile(const fs::path& path, std::size_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string error;
+  std::optional<std::string> bytes = readRegularFile(path, maxBytes, error);
+  if (!bytes) logWarning("cannot read " + path.string() + ": " + error);
+  return bytes;
+}
+
+std::optional<std::string> AppServices::readRegularFile(const fs::path& path, std::size_t maxBytes,
+                                                        std::string& error) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It is
+  // cleared again once the file is known to be a regular one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    logWarning("cannot read " + path.string() + ": " + errnoText(errno));
+    error = errnoText(errno);
     return std::nullopt;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    logWarning("cannot read " + path.string() + ": not a regular file");
+    error = S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "not a regular file";
     ::close(fd);
     return std::nullopt;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const auto tooLarge = [&](std::size_t size) {
-    logWarning("cannot read " + path.string() + ": it is " + std::to_string(size) + " bytes, over the limit of " +
-               std::to_string(maxBytes) + " bytes");
+    error = "it is " + std::to_string(size) + " bytes, over the limit of " + std::to_string(maxBytes) + " bytes";
     ::close(fd);
     return std::nullopt;
   };
@@ -333,7 +343,7 @@ std::optional<std::string> AppServices::readFile(const fs::path& path, std::size
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      logWarning("cannot read " + path.string() + ": " + errnoText(errno));
+      error = errnoText(errno);
       ::close(fd);
       return std::nullopt;
     }
@@ -387,7 +397,16 @@ bool AppServices::writeFileAtomic(const fs::path& path, std::string_view bytes) 
 }
 
 std::optional<std::string> AppServices::safeFileName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxFileNameLength || name == "." || name == "..") return std::nullopt;
+  // A leading "." hides the file (and covers "." and ".."); a leading "-" reads as an option to
+  // any program handed the name.
+  if (name.empty() || name.size() > kMaxFileNameLength || name.front() == '.' || name.front() == '-') {
+    return std::nullopt;
+  }
+  // The game's own files in the data folder, with every side file SQLite keeps beside them.
+  static constexpr std::string_view kOwnFiles[] = {"settings.db", "settings.lock", "analytics.db"};
+  for (std::string_view own : kOwnFiles) {
+    if (name.substr(0, own.size()) == own) return std::nullopt;
+  }
   for (char c : name) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
                     c == '_' || c == '-';

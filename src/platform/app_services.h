@@ -75,11 +75,17 @@ class AppServices {
   // file, unreadable, or larger than maxBytes.
   static std::optional<std::string> readFile(const std::filesystem::path& path,
                                              std::size_t maxBytes = kDefaultReadLimit);
+  // The same without the log: `error` says why there is nothing ("not a regular file", ...).
+  // A FIFO, a device or a folder is refused without waiting on it or reading it.
+  static std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                                    std::string& error);
   // Writes a temporary file in the same folder, syncs it and renames it over path, so readers
   // see either the old or the new contents. On failure logs a warning and keeps the old file.
   static bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-  // The name itself if it is a safe single file name ([A-Za-z0-9._-]+, not "." or "..", at most
-  // kMaxFileNameLength characters), else nothing. Use it for names taken from downloaded data.
+  // The name itself if it is a safe single file name ([A-Za-z0-9._-]+, at most
+  // kMaxFileNameLength characters, not starting with "." or "-", and none of the game's own files
+  // in the data folder such as "settings.db" or its side files), else nothing. Use it for names
+  // taken from downloaded data.
   static std::optional<std::string> safeFileName(std::string_view name);
 
  private:

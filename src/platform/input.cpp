@@ -278,7 +278,7 @@ void Input::releaseAll() {
 }
 
 int Input::addFeeder(std::function<void(int64_t, Input&)> feeder) {
-  feeders_.emplace_back(nextFeederId_, std::move(feeder));
+  feeders_.emplace_back(nextFeederId_, std::make_shared<const std::function<void(int64_t, Input&)>>(std::move(feeder)));
   return nextFeederId_++;
 }
 
@@ -359,7 +359,7 @@ void Input::handleSdlEvent(const SDL_Event& e) {
 void Input::frameStart() {
   const int64_t frame = engine_.time().frameCount();
   auto feeders = feeders_;  // a feeder may remove itself
-  for (auto& [id, fn] : feeders) fn(frame, *this);
+  for (auto& [id, fn] : feeders) (*fn)(frame, *this);
 
   std::fill(keysDown_.begin(), keysDown_.end(), false);
   std::fill(keysUp_.begin(), keysUp_.end(), false);
@@ -500,8 +500,23 @@ std::optional<TouchPhase> phaseFromName(std::string_view w) {
 
 }  // namespace
 
+namespace {
+
+// A message quotes at most this much of a line or a word, so a huge bad line costs a short message.
+constexpr size_t kMaxQuote = 80;
+// Past this many malformed lines the rest are counted, not listed.
+constexpr size_t kMaxErrors = 20;
+
+std::string quote(std::string_view text) {
+  if (text.size() <= kMaxQuote) return std::string(text);
+  return std::string(text.substr(0, kMaxQuote - 3)) + "...";
+}
+
+}  // namespace
+
 InputScript::ParseResult InputScript::parse(std::string_view text) {
   ParseResult result;
+  size_t unlisted = 0;
   int lineNo = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -519,13 +534,13 @@ InputScript::ParseResult InputScript::parse(std::string_view text) {
       return false;
     };
     auto point = [&](size_t at, Vec2& p) {
-      if (w.size() < at + 2) return fail("expected x and y after '" + std::string(w[at - 1]) + "'");
+      if (w.size() < at + 2) return fail("expected x and y after '" + quote(w[at - 1]) + "'");
       if (!parseNumber(w[at], p.x) || !parseNumber(w[at + 1], p.y))
-        return fail("'" + std::string(w[at]) + " " + std::string(w[at + 1]) + "' is not a point (two numbers)");
+        return fail("'" + quote(w[at]) + " " + quote(w[at + 1]) + "' is not a point (two numbers)");
       return true;
     };
     auto wordsEnd = [&](size_t count) {
-      if (w.size() > count) return fail("unexpected '" + std::string(w[count]) + "' after the event");
+      if (w.size() > count) return fail("unexpected '" + quote(w[count]) + "' after the event");
       return true;
     };
 
@@ -534,14 +549,14 @@ InputScript::ParseResult InputScript::parse(std::string_view text) {
     if (w[0] != "frame" || w.size() < 3) {
       fail("expected 'frame <number> <event>'");
     } else if (!parseNumber(w[1], ev.frame) || ev.frame < 0) {
-      fail("'" + std::string(w[1]) + "' is not a frame number (a whole number >= 0)");
+      fail("'" + quote(w[1]) + "' is not a frame number (a whole number >= 0)");
     } else if (w[2] == "touch") {
       ev.kind = Event::Kind::Touch;
       std::optional<TouchPhase> phase;
       if (w.size() < 5 || !parseNumber(w[3], ev.code) || ev.code < 0)
         fail("expected 'touch <finger id >= 0> <phase> <x> <y>'");
       else if (!(phase = phaseFromName(w[4])))
-        fail("'" + std::string(w[4]) + "' is not a touch phase (began, moved, stationary, ended, canceled)");
+        fail("'" + quote(w[4]) + "' is not a touch phase (began, moved, stationary, ended, canceled)");
       else if (point(5, ev.position) && wordsEnd(7)) {
         ev.phase = *phase;
         good = true;
@@ -552,9 +567,9 @@ InputScript::ParseResult InputScript::parse(std::string_view text) {
       if (w.size() < 5)
         fail("expected 'key <name> down|up'");
       else if (!(key = keyFromName(w[3])))
-        fail("unknown key '" + std::string(w[3]) + "'");
+        fail("unknown key '" + quote(w[3]) + "'");
       else if (w[4] != "down" && w[4] != "up")
-        fail("expected 'down' or 'up' after the key, got '" + std::string(w[4]) + "'");
+        fail("expected 'down' or 'up' after the key, got '" + quote(w[4]) + "'");
       else if (wordsEnd(5)) {
         ev.code = static_cast<int>(*key);
         ev.down = w[4] == "down";
@@ -592,17 +607,21 @@ InputScript::ParseResult InputScript::parse(std::string_view text) {
           ev.kind = Event::Kind::Axis;
           good = true;
         } else {
-          fail("'" + std::string(w.back()) + "' is not an axis value (a number, or 'clear')");
+          fail("'" + quote(w.back()) + "' is not an axis value (a number, or 'clear')");
         }
       }
     } else {
-      fail("unknown event '" + std::string(w[2]) + "' (touch, key, mouse, click, axis)");
+      fail("unknown event '" + quote(w[2]) + "' (touch, key, mouse, click, axis)");
     }
-    if (good)
+    if (good) {
       result.script.events_.push_back(std::move(ev));
-    else
-      result.errors.push_back("line " + std::to_string(lineNo) + ": " + error + ": " + std::string(line));
+    } else if (result.errors.size() < kMaxErrors) {
+      result.errors.push_back("line " + std::to_string(lineNo) + ": " + error + ": " + quote(line));
+    } else {
+      ++unlisted;
+    }
   }
+  if (unlisted > 0) result.errors.push_back("and " + std::to_string(unlisted) + " more malformed lines");
   std::stable_sort(result.script.events_.begin(), result.script.events_.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
   return result;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -168,7 +169,8 @@ class Input : public EngineService {
   Engine& engine_;
   int hook_ = 0;
   std::vector<Event> queue_;
-  std::vector<std::pair<int, std::function<void(int64_t, Input&)>>> feeders_;
+  // Shared so that the per-frame walk copies handles, never the feeders' state (a whole script).
+  std::vector<std::pair<int, std::shared_ptr<const std::function<void(int64_t, Input&)>>>> feeders_;
   int nextFeederId_ = 1;
 
   std::vector<bool> keysHeld_, keysDown_, keysUp_;

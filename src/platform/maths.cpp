@@ -1,6 +1,7 @@
 #include "platform/maths.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <glm/gtc/noise.hpp>
 
@@ -77,6 +78,11 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
 }
 
 float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+int saturatingAdd(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 float lerpClamped(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }

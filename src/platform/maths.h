@@ -39,6 +39,8 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat slerpClamped(const Quat& a, const Quat& b, float t);
 
 float clamp01(float t);
+// a + b, held at the int32 limits instead of wrapping (saved counters and balances).
+int saturatingAdd(int a, int b);
 float lerpClamped(float a, float b, float t);
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t);
 float inverseLerp(float a, float b, float value);

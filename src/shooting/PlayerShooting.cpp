@@ -160,7 +160,7 @@ LegacyAnimation* PlayerShooting::equippedGunAnimation(int weapon) {
 
 void PlayerShooting::Shoot() {
   SettingsStore& store = engine().store();
-  store.setInt(keys::RandomNo, store.getInt(keys::RandomNo) + 1);
+  store.setInt(keys::RandomNo, saturatingAdd(store.getInt(keys::RandomNo), 1));
   FirstHit = false;
   setBulletHolderInteractable(BulletHolder, false);
 

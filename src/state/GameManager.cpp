@@ -17,12 +17,12 @@ GameManager& GameManager::Instance() {
 void GameManager::resetForNewProcess() { Instance() = GameManager(); }
 
 int GameManager::GetCoins() const { return store().getInt(keys::Coins); }
-void GameManager::SetCoins(int amount) { store().setInt(keys::Coins, GetCoins() + amount); }
+void GameManager::SetCoins(int amount) { store().setInt(keys::Coins, saturatingAdd(GetCoins(), amount)); }
 int GameManager::GetLevelUnlock() const { return store().getInt(keys::LevelUnlock); }
-void GameManager::SetLevelUnlock() { store().setInt(keys::LevelUnlock, GetLevelUnlock() + 1); }
+void GameManager::SetLevelUnlock() { store().setInt(keys::LevelUnlock, saturatingAdd(GetLevelUnlock(), 1)); }
 int GameManager::GetWantedLevelUnlock() const { return store().getInt(keys::WantedLevelUnlock); }
-void GameManager::SetWantedLevelUnlock() { store().setInt(keys::WantedLevelUnlock, GetWantedLevelUnlock() + 1); }
+void GameManager::SetWantedLevelUnlock() { store().setInt(keys::WantedLevelUnlock, saturatingAdd(GetWantedLevelUnlock(), 1)); }
 int GameManager::GetWantedLevelCurrent() const { return store().getInt(keys::WantedLevelCurrent); }
-void GameManager::SetWantedLevelCurrent() { store().setInt(keys::WantedLevelCurrent, GetWantedLevelCurrent() + 1); }
+void GameManager::SetWantedLevelCurrent() { store().setInt(keys::WantedLevelCurrent, saturatingAdd(GetWantedLevelCurrent(), 1)); }
 
 }  // namespace hunter

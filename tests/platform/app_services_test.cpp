@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -351,6 +352,28 @@ TEST_F(AppServicesTest, ReadFileIsBinarySafeAndLimited) {
   EXPECT_EQ(log.count("cannot read"), 2);
 }
 
+TEST_F(AppServicesTest, ReadFileRefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+  const fs::path fifo = root_ / "data" / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path zero = root_ / "data" / "zero";
+  fs::create_symlink("/dev/zero", zero);
+  // Without a writer, opening the FIFO for reading would wait forever; the check runs in a
+  // child so that a regression fails the test instead of hanging the suite.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(10);
+    std::string error;
+    const bool refused = !AppServices::readRegularFile(fifo, 1024, error) && error == "not a regular file" &&
+                         !AppServices::readRegularFile(zero, 1024, error) && error == "not a regular file" &&
+                         !AppServices::readFile(fifo);
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " (14: hung on the FIFO)";
+}
+
 TEST(AppServicesNames, SafeFileNameTable) {
   struct Case {
     std::string name;
@@ -360,7 +383,19 @@ TEST(AppServicesNames, SafeFileNameTable) {
       {"com.example.game.png", true},
       {"a", true},
       {"Hunter-Save_01.db", true},
-      {"...", true},
+      {"...", false},
+      {".hidden", false},
+      {"-rf", false},
+      {"--help.png", false},
+      {"a-b.png", true},
+      {"settings.db", false},
+      {"settings.db-wal", false},
+      {"settings.db-shm", false},
+      {"settings.db-journal", false},
+      {"settings.lock", false},
+      {"analytics.db", false},
+      {"analytics.db-wal", false},
+      {"settings.png", true},
       {std::string(128, 'x'), true},
       {std::string(129, 'x'), false},
       {"", false},

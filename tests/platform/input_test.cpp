@@ -588,5 +588,49 @@ TEST_F(TouchControlsTest, UnknownAxisIsLoggedOnceButAZoneAxisIsKnown) {
   EXPECT_TRUE(log.contains("'Nope'"));
 }
 
+TEST(InputScriptLimits, AHugeBadLineAndManyBadLinesCostShortMessages) {
+  const std::string hugeLine = "frame 1 " + std::string(1 << 20, 'x');
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "frame 5 jump\n";
+  const struct {
+    const char* label;
+    std::string text;
+    size_t maxErrors;
+  } cases[] = {
+      {"one line of a megabyte", hugeLine, 1},
+      {"a thousand bad lines", many, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto parsed = InputScript::parse(c.text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_LE(parsed.errors.size(), c.maxErrors);
+    size_t total = 0;
+    for (const std::string& e : parsed.errors) total += e.size();
+    EXPECT_LE(total, 300 * c.maxErrors) << parsed.errors.front().substr(0, 300);
+  }
+  EXPECT_EQ(InputScript::parse(many).errors.back(), "and 980 more malformed lines");
+}
+
+// Counts the copies made of the state a feeder carries.
+struct CopyCounter {
+  int* copies;
+  explicit CopyCounter(int* n) : copies(n) {}
+  CopyCounter(const CopyCounter& other) : copies(other.copies) { ++*copies; }
+  CopyCounter(CopyCounter&&) = default;
+};
+
+TEST(InputFeeders, AFrameNeverCopiesWhatAFeederHolds) {
+  Engine engine;
+  Input& input = engine.service<Input>();
+  int copies = 0;
+  int calls = 0;
+  input.addFeeder([held = CopyCounter(&copies), &calls](int64_t, Input&) { ++calls; });
+  const int afterAttach = copies;
+  engine.runFrames(50);
+  EXPECT_EQ(calls, 50);
+  EXPECT_EQ(copies, afterAttach) << "a script's events would be copied every frame";
+}
+
 }  // namespace
 }  // namespace hunter

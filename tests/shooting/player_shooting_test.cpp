@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         AlternationCase{"head_with_key_absent", -1, {Shot::Head}, {1}, 1},
         AlternationCase{"head_when_body_would_take_the_second", 1, {Shot::Head}, {1}, 2},
         AlternationCase{"head_then_body_alternates_on", 1, {Shot::Head, Shot::Body}, {1, 1}, 1},
-        AlternationCase{"large_saved_key_restarts", 7, {Shot::Body, Shot::Body}, {1, 2}, 2}),
+        AlternationCase{"large_saved_key_restarts", 7, {Shot::Body, Shot::Body}, {1, 2}, 2},
+        AlternationCase{"saved_key_at_the_int_limit_restarts", 2147483647, {Shot::Body, Shot::Body}, {1, 2}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct KillViewCase {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "platform/engine.h"
 #include "state/GameManager.h"
 #include "state/keys.h"
@@ -79,6 +82,32 @@ TEST_F(GameManagerTest, OneInstanceForTheProcessAcrossEngines) {
 TEST(Keys, IndexedKeysHaveNoSeparator) {
   EXPECT_EQ(keys::indexed(keys::Weapons, 3), "Weapons3");
   EXPECT_EQ(keys::indexed(keys::Car, 10), "Car10");
+}
+
+TEST_F(GameManagerTest, SavedValuesAtTheLimitsHoldThereInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const struct {
+    const char* label;
+    const char* key;
+    int saved;
+    std::function<void()> change;
+    int expected;
+  } cases[] = {
+      {"a win's reward near the top", "Coins", kMax - 10, [&] { gm.SetCoins(150); }, kMax},
+      {"a rewarded video at the top", "Coins", kMax, [&] { gm.SetCoins(100); }, kMax},
+      {"spending near the bottom", "Coins", kMin + 5, [&] { gm.SetCoins(-40); }, kMin},
+      {"an ordinary reward", "Coins", 100, [&] { gm.SetCoins(250); }, 350},
+      {"unlocking past the top", "LevelUnlock", kMax, [&] { gm.SetLevelUnlock(); }, kMax},
+      {"a wanted unlock past the top", "WantedLevelUnlock", kMax, [&] { gm.SetWantedLevelUnlock(); }, kMax},
+      {"the wanted counter past the top", "WantedLevelCurrent", kMax, [&] { gm.SetWantedLevelCurrent(); }, kMax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    engine.store().setInt(c.key, c.saved);
+    c.change();
+    EXPECT_EQ(engine.store().getInt(c.key), c.expected);
+  }
 }
 
 }  // namespace
