@@ -64,7 +64,7 @@ PickupTruck buildPickupTruck(Engine& e, Vec3 position, float yaw) {
 
   auto body = paint("truck paint", {0.62f, 0.13f, 0.10f, 1});
   auto trim = paint("truck trim", {0.12f, 0.12f, 0.13f, 1});
-  auto glass = paint("truck glass", {0.20f, 0.28f, 0.33f, 1});
+  auto glass = paint("truck glass", {0.55f, 0.7f, 0.8f, 0.22f});
   auto rubber = paint("tyre", {0.07f, 0.07f, 0.07f, 1});
   auto skin = paint("skin", {0.80f, 0.60f, 0.45f, 1});
 
@@ -74,6 +74,7 @@ PickupTruck buildPickupTruck(Engine& e, Vec3 position, float yaw) {
   part(e, truck, "Body", "box", body, {0, 1.1f, 0}, {1.95f, 0.75f, 4.9f});
   part(e, truck, "Cab", "box", body, {0, 1.9f, 0.45f}, {1.85f, 0.85f, 1.9f});
   part(e, truck, "Windscreen", "box", glass, {0, 1.95f, 1.41f}, {1.7f, 0.62f, 0.04f});
+  part(e, truck, "Dashboard", "box", trim, {0, 1.6f, 1.2f}, {1.8f, 0.22f, 0.32f});
   part(e, truck, "Bed floor", "box", trim, {0, 1.5f, -1.45f}, {1.8f, 0.06f, 1.9f});
   part(e, truck, "Front bumper", "box", trim, {0, 0.82f, 2.5f}, {2.0f, 0.22f, 0.14f});
   part(e, truck, "Rear bumper", "box", trim, {0, 0.82f, -2.5f}, {2.0f, 0.22f, 0.14f});
@@ -101,32 +102,37 @@ PickupTruck buildPickupTruck(Engine& e, Vec3 position, float yaw) {
 
   // The steering wheel leans back towards the driver; its column is its own up axis.
   GameObject& steering = e.createObject("Steering wheel", &truck);
-  steering.transform().setLocalPosition({-0.45f, 1.78f, 1.0f});
+  steering.transform().setLocalPosition({-0.42f, 1.74f, 0.95f});
   steering.transform().setLocalEulerAngles({-65, 0, 0});
-  part(e, steering, "Rim", "cylinder", trim, {0, 0, 0}, {0.4f, 0.04f, 0.4f});
+  part(e, steering, "Rim", "cylinder", trim, {0, 0, 0}, {0.36f, 0.035f, 0.36f});
   c.steerWheel = &steering;
   GameObject& hands = e.createObject("Hands", &steering);
-  for (float x : {-0.17f, 0.17f}) part(e, hands, "Hand", "sphere", skin, {x, 0.04f, 0.02f}, {0.09f, 0.07f, 0.11f});
+  for (float x : {-0.16f, 0.16f}) part(e, hands, "Hand", "sphere", skin, {x, 0.035f, 0.02f}, {0.08f, 0.06f, 0.1f});
   c.hands = &hands;
 
   // Views: behind the truck, the driver's seat (the main camera is moved there), the bonnet.
   GameObject& chase = e.createObject("Chase view", &truck);
   chase.transform().setLocalPosition({0, 3.6f, -8.5f});
   chase.transform().setLocalEulerAngles({12, 0, 0});
-  chase.addComponent<CameraMount>();
+  auto& chaseMount = chase.addComponent<CameraMount>();
   GameObject& cab = e.createObject("Cab view", &truck);
-  cab.transform().setLocalPosition({-0.45f, 2.12f, 0.2f});
-  cab.transform().setLocalEulerAngles({6, 0, 0});
+  cab.transform().setLocalPosition({-0.42f, 2.22f, -0.2f});
+  cab.transform().setLocalEulerAngles({9, 0, 0});
   GameObject& bonnet = e.createObject("Bonnet view", &truck);
   bonnet.transform().setLocalPosition({0, 2.45f, 2.2f});
   bonnet.transform().setLocalEulerAngles({4, 0, 0});
-  bonnet.addComponent<CameraMount>();
+  auto& bonnetMount = bonnet.addComponent<CameraMount>();
   c.cams = {&chase, &cab, &bonnet};
+  cab.setActive(false);
+  bonnet.setActive(false);
 
   GameObject& cam = e.createObject("Truck camera");
   cam.setTag("MainCamera");
   cam.transform().setPositionAndRotation(chase.transform().position(), chase.transform().rotation());
-  cam.addComponent<Camera>().fieldOfView = 60;
+  Camera& view = cam.addComponent<Camera>();
+  view.fieldOfView = 60;
+  chaseMount.view = &view;
+  bonnetMount.view = &view;
   cam.addComponent<AudioListener>();
   cam.setActive(false);
   t.camera = &cam;

@@ -64,6 +64,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
 
   play_scene::buildRig(s);
   play_scene::buildHud(s);
+  play_scene::buildVehicles(s);
   buildHudNotices(engine);
   s.rifle->PlayScreenCtrl = s.psc;
   s.rifle->ZoomSlider = s.zoomSlider;

@@ -69,6 +69,9 @@ void buildHud(Build& s);
 
 // Every campaign level's and wanted target's content, inactive until the dressing switches one on.
 void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing, WantedLevelController& wanted);
+// The pickup truck beside the stand, the driving display and the switch between stand and truck.
+void buildVehicles(Build& s);
+
 // The previews that open level 1 and levels 5 to 9.
 void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing);
 

@@ -13,6 +13,9 @@ namespace hunter {
 
 class Car : public BehaviourOf<Car> {
  public:
+  // The pickup truck, car 0, at the hunting ground.
+  static constexpr int32_t kPickupPrice = 300;
+
   int32_t carNo = 0;
   ObjectRef play;
   bool EnbleShow = false;
