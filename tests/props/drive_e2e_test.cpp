@@ -27,7 +27,7 @@ class DriveE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     GameManager::resetForNewProcess();
-    CustomAnalytics::configureInMemory();
+    CustomAnalytics::clearRecordedEvents();
     input = &engine.service<Input>();
   }
 
@@ -99,7 +99,7 @@ class DriveE2E : public ::testing::Test {
 
 TEST_F(DriveE2E, DrivesAHundredMetresAndBackThenTheRifleWorksAgain) {
   engine.store().setInt("Coins", Car::kPickupPrice + 50);
-  launchMission(engine, gameData(), MissionRequest{2});
+  launchMission(engine, gameData(), MissionRequest{.level = 2});
   engine.runFrames(3);
   GameManager& g = GameManager::Instance();
   tap("HUD/Objective/Play");
