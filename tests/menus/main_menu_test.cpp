@@ -130,17 +130,17 @@ TEST_F(MainMenuTest, DecliningTheExitGoesBackToTheMainPanelWithTwoEvents) {
 
 TEST_F(MainMenuTest, HeaderShowsTheVisiblePanelsTitleAndOnlyItsBackButton) {
   const struct {
-    void (GameMainMenu::*show)();
+    void (*show)(GameMainMenu&);
     const char* title;
     ObjectRef GameMainMenu::*backButton;
     bool adsIconStays;
-  } cases[] = {{&GameMainMenu::showMainMenuPanle, "MAIN MENU", &GameMainMenu::MainMenuBackBtn, true},
-               {&GameMainMenu::showLevelSelectionPanel, "LEVEL SELECTION", &GameMainMenu::LevelSlectBackBtn, false},
-               {&GameMainMenu::showGunSelectionPanel, "WEAPON SELECTION", &GameMainMenu::GunSelectBackBtn, false}};
+  } cases[] = {{[](GameMainMenu& m) { m.showMainMenuPanle(); }, "MAIN MENU", &GameMainMenu::MainMenuBackBtn, true},
+               {[](GameMainMenu& m) { m.showLevelSelectionPanel(); }, "LEVEL SELECTION", &GameMainMenu::LevelSlectBackBtn, false},
+               {[](GameMainMenu& m) { m.showGunSelectionPanel(); }, "WEAPON SELECTION", &GameMainMenu::GunSelectBackBtn, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     menu->AdsIcon->setActive(true);
-    (menu->*c.show)();
+    c.show(*menu);
     engine.step();
     EXPECT_EQ(menu->HeaderName->text, c.title);
     for (auto back : {&GameMainMenu::MainMenuBackBtn, &GameMainMenu::GunSelectBackBtn, &GameMainMenu::LevelSlectBackBtn})
