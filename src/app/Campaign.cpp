@@ -7,7 +7,11 @@
 #include <filesystem>
 
 #include "app/AppSetup.h"
+#include "app/MenuPilot.h"
 #include "app/PlayRunner.h"
+#include "content/GameScenes.h"
+#include "content/MissionNumbers.h"
+#include "platform/scenes.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "state/GameManager.h"
@@ -16,6 +20,9 @@ namespace hunter {
 namespace {
 
 constexpr int kBarWidth = 30;  // characters of the progress bar
+constexpr uint64_t kCampaignSeed = 1000;
+// Ten minutes of play at 60 frames a second: longer than any mission's clock and its result.
+constexpr int kStuckFrames = 60 * 60 * 10;
 
 }  // namespace
 
@@ -33,50 +40,66 @@ int runCampaignCommand(const AppOptions& o) {
   GameManager::resetForNewProcess();
   setLogPrintLevel(LogLevel::Error);
 
-  struct Row {
-    std::string name;
-    MissionResult r;
-  };
-  std::vector<Row> rows;
   const int levels = missions::kCampaignLevels;
   const int total = levels + missions::kWantedTargets;
   auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < total; ++i) {
-    int level = i < levels ? i + 1 : missions::kWantedMode;
-    int wanted = i < levels ? 0 : i - levels;
-    int filled = (i * kBarWidth) / total;
-    std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(filled), '#').c_str(), i + 1, total,
-                 missionName(level, wanted).c_str());
-    std::fflush(stderr);
-    auto engine = makeAppEngine(dir, assetsDirOf(o), 1000 + static_cast<uint64_t>(i));
-    RunRequest req;
-    req.level = level;
-    req.wanted = wanted;
-    req.bot = true;
-    rows.push_back({missionName(level, wanted), runMission(*engine, data, req)});
-  }
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
-
-  std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
-              "coins", "game time");
-  int wins = 0, campaignWins = 0, wantedWins = 0;
-  for (const Row& row : rows) {
-    const MissionResult& r = row.r;
-    std::printf("%-11s %-9s %-26s %5d / %-3d %5d / %-4d %6d %8.1fs\n", row.name.c_str(), outcomeText(r).c_str(),
-                r.failText.empty() ? "-" : r.failText.c_str(), r.kills, r.quota, r.shots, r.budget, r.coinsPaid,
-                r.gameSeconds);
-    if (r.success) {
-      ++wins;
-      (row.name.rfind("level", 0) == 0 ? campaignWins : wantedWins) += 1;
+  // One game from the first scene: the pilot goes through the menus to every mission in turn.
+  auto engine = makeAppEngine(dir, assetsDirOf(o), kCampaignSeed);
+  MenuPilot pilot(*engine, missions::kWantedTargets, kCampaignSeed);
+  registerGameScenes(*engine, data);
+  engine->service<SceneManager>().loadScene(0);
+  int64_t lastProgress = 0;
+  size_t reported = SIZE_MAX;
+  while (!pilot.finished() || engine->service<SceneManager>().switchPending()) {
+    engine->step();
+    if (pilot.attempts().size() != reported) {
+      reported = pilot.attempts().size();
+      lastProgress = engine->time().frameCount();
+      const int at = pilot.targetLevel() == missions::kWantedMode ? levels + pilot.targetWanted() : pilot.targetLevel() - 1;
+      std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(at * kBarWidth / total), '#').c_str(),
+                   at + 1, total, missionName(pilot.targetLevel(), pilot.targetWanted()).c_str());
+      std::fflush(stderr);
+    }
+    // Every mission ends within its clock; a pilot that gets nowhere for this long is stuck.
+    if (engine->time().frameCount() - lastProgress > kStuckFrames) {
+      std::fprintf(stderr, "\nhunter campaign: no progress towards %s for %d frames; stopping\n",
+                   missionName(pilot.targetLevel(), pilot.targetWanted()).c_str(), kStuckFrames);
+      break;
     }
   }
-  auto store = SettingsStore::open(dir);
-  std::printf("\nwon %d of %d missions (campaign %d, wanted %d); balance %d coins; LevelUnlock %d, WantedLevelUnlock %d\n",
-              wins, total, campaignWins, wantedWins, store->getInt("Coins"), store->getInt("LevelUnlock"),
-              store->getInt("WantedLevelUnlock"));
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
+
+  std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s %5s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
+              "coins", "game time", "tries");
+  int wins = 0, campaignWins = 0, wantedWins = 0;
+  for (int i = 0; i < total; ++i) {
+    const int level = i < levels ? i + 1 : missions::kWantedMode;
+    const int wanted = i < levels ? 0 : i - levels;
+    // The last attempt at each mission; one never reached is still locked.
+    const MenuPilot::Attempt* last = nullptr;
+    for (const MenuPilot::Attempt& a : pilot.attempts())
+      if (a.level == level && a.wanted == wanted) last = &a;
+    if (!last) {
+      std::printf("%-11s %-9s\n", missionName(level, wanted).c_str(), "locked");
+      continue;
+    }
+    const MissionResult& r = last->result;
+    std::printf("%-11s %-9s %-26s %5d / %-3d %5d / %-4d %6d %8.1fs %5d\n", missionName(level, wanted).c_str(),
+                outcomeText(r).c_str(), r.failText.empty() ? "-" : r.failText.c_str(), r.kills, r.quota, r.shots,
+                r.budget, r.coinsPaid, r.gameSeconds, last->attempt);
+    if (r.success) {
+      ++wins;
+      (level == missions::kWantedMode ? wantedWins : campaignWins) += 1;
+    }
+  }
+  SettingsStore& store = engine->store();
+  std::printf("\nwon %d of %d missions (campaign %d, wanted %d) through the menus; balance %d coins; LevelUnlock %d, "
+              "WantedLevelUnlock %d\n",
+              wins, total, campaignWins, wantedWins, store.getInt("Coins"), store.getInt("LevelUnlock"),
+              store.getInt("WantedLevelUnlock"));
   std::printf("wall time %.1f s\n", wall);
-  store.reset();
+  engine.reset();
   std::filesystem::remove_all(dir);
   return 0;
 }

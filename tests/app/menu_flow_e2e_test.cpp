@@ -1,0 +1,76 @@
+// The whole game from the first scene, headless, through the real menus: the splash, the loader,
+// the main menu, level selection, the mission, the result panel and back.
+#include <gtest/gtest.h>
+
+#include "app/MenuPilot.h"
+#include "content/GameScenes.h"
+#include "content/MissionNumbers.h"
+#include "menus/levelSelectionSInglePage.h"
+#include "platform/engine.h"
+#include "platform/scenes.h"
+#include "services/CustomAnalytics.h"
+#include "state/GameManager.h"
+#include "state/keys.h"
+
+namespace hunter {
+namespace {
+
+std::shared_ptr<const GameData> gameData() {
+  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
+  return d;
+}
+
+TEST(MenuFlow, AFreshGameReachesTheMainMenuThroughTheSplashAndTheLoader) {
+  GameManager::resetForNewProcess();
+  Engine engine;
+  registerGameScenes(engine, gameData());
+  SceneManager& scenes = engine.service<SceneManager>();
+  EXPECT_EQ(scenes.nameOf(0), "Splash");
+  EXPECT_EQ(scenes.nameOf(1), "Loader");
+  scenes.loadScene(0);
+  std::vector<std::string> visited;
+  for (int f = 0; f < 600 && scenes.activeSceneName() != "mainMenu"; ++f) {
+    engine.step();
+    if (visited.empty() || visited.back() != scenes.activeSceneName()) visited.push_back(scenes.activeSceneName());
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Splash", "Loader", "mainMenu"}));
+}
+
+TEST(MenuFlow, ThePilotWinsTheFirstTwoLevelsThroughTheMenusAndLevelThreeOpens) {
+  GameManager::resetForNewProcess();
+  CustomAnalytics::clearRecordedEvents();
+  Engine engine;
+  MenuPilot pilot(engine, missions::kWantedTargets, 1000);
+  pilot.stopAfter = 2;
+  registerGameScenes(engine, gameData());
+  engine.service<SceneManager>().loadScene(0);
+  for (int f = 0; f < 60 * 60 * 5 && !(pilot.finished() && engine.service<SceneManager>().activeSceneName() == "mainMenu");
+       ++f)
+    engine.step();
+  ASSERT_EQ(pilot.attempts().size(), 2u);
+  EXPECT_TRUE(pilot.attempts()[0].result.success);
+  EXPECT_TRUE(pilot.attempts()[1].result.success);
+  EXPECT_EQ(pilot.attempts()[1].level, 2);
+  EXPECT_EQ(engine.store().getInt(keys::LevelUnlock), 3);
+
+  // Home after the last mission: the level list shows level 3 open and chosen.
+  engine.runFrames(5);
+  GameObject* play = engine.find("MainMenu/MainMenuPanle/Play");
+  ASSERT_NE(play, nullptr);
+  play->getComponent<Button>()->click();
+  engine.runFrames(2);
+  auto* page = engine.findObjectOfType<levelSelectionSInglePage>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->LockImages[2]->activeSelf());
+  EXPECT_TRUE(page->LockImages[3]->activeSelf());
+  EXPECT_EQ(page->LevelStatus[1]->text, "COMPLETED");
+  EXPECT_EQ(page->LevelStatus[2]->text, "Unlocked");
+  EXPECT_EQ(GameManager::Instance().CurrentLevelNumber, 3);
+  // Every mission was chosen in the level selection, as a person chooses.
+  int selections = 0;
+  for (const AnalyticsEvent& e : CustomAnalytics::recordedEvents()) selections += e.name == "Select_M_1_L_";
+  EXPECT_EQ(selections, 2);
+}
+
+}  // namespace
+}  // namespace hunter
