@@ -10,7 +10,7 @@
 #include "app/MenuPilot.h"
 #include "app/PlayRunner.h"
 #include "content/GameScenes.h"
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 #include "platform/scenes.h"
 #include "platform/engine.h"
 #include "platform/log.h"

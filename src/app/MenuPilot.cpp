@@ -1,6 +1,6 @@
 #include "app/MenuPilot.h"
 
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
 #include "mission/gameHandler.h"

@@ -4,7 +4,7 @@
 
 #include "app/MenuPilot.h"
 #include "content/GameScenes.h"
-#include "content/MissionNumbers.h"
+#include "state/MissionNumbers.h"
 #include "menus/levelSelectionSInglePage.h"
 #include "platform/engine.h"
 #include "platform/scenes.h"
