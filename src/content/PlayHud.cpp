@@ -133,6 +133,7 @@ void buildShootingControls(Build& s, GameObject& after) {
   s.zoomSlider = &zoom;
   psc.ZoomSlider = &zoom;
   psc.ZoomSlider1 = &zoomNode;
+  psc.ZoomReadout = &ui::label(e, "Zoom readout", zoomNode, ui::kTop, {0, 24}, {110, 40}, "", 28, Color{1, 0.9f, 0.5f, 1});
   zoomNode.setActive(false);  // the zoom control comes with the scope
   zoom.onValueChanged.addOperationListener(&psc, "zoomSliderMoved");
   Button& fire1 = ui::button(e, "Fire1", controls, ui::kBottomLeft, {20, 40}, {130, 130}, "FIRE", Color{0.55f, 0.12f, 0.08f, 0.85f});
@@ -167,10 +168,6 @@ void buildAimAndWarnings(Build& s, GameObject& hud, GameObject& after) {
   detected.setActive(false);
   s.rifle->CrossHairNormal = &normal;
   s.rifle->CrossHairDetected = &detected;
-  GameObject& zoomImage = ui::panel(e, "ZoomImage", hud, Color{0, 0, 0, 0}, false);
-  zoomImage.addComponent<UiImage>().raycastTarget = false;
-  psc.ZoomImage = &zoomImage;
-  for (int i = 0; i < 4; ++i) psc.ZoomImages.push_back(scopeSprite(i));
   GameObject& flash = ui::node(e, "MuzleFlash", hud, ui::kBottomRight, {-330, 140}, {120, 120});
   flash.addComponent<UiImage>().color = Color{1, 0.8f, 0.3f, 0.9f};
   flash.setActive(false);
@@ -398,6 +395,17 @@ void buildHud(Build& s) {
   hud.addComponent<Canvas>().sortOrder = 1;
   hud.addComponent<UiRect>().stretch();
   s.hud = &hud;
+
+  // The scope overlay lies under the running mission's display, so the labels and the fire button
+  // stay in sight and in reach through the scope. The lens stays round at any aspect: the sides
+  // are black bars.
+  GameObject& zoomImage = ui::panel(e, "ZoomImage", hud, Color{0, 0, 0, 0}, false);
+  UiImage& lens = zoomImage.addComponent<UiImage>();
+  lens.raycastTarget = false;
+  lens.preserveAspect = true;
+  lens.aspectBars = Color{0, 0, 0, 1};
+  s.psc->ZoomImage = &zoomImage;
+  for (int i = 0; i < 4; ++i) s.psc->ZoomImages.push_back(scopeSprite(i));
 
   // The running mission's display.
   GameObject& after = ui::panel(e, "AfterObj", hud, Color{0, 0, 0, 0}, false);

@@ -52,7 +52,8 @@ void buildPlayer(Build& s) {
   s.mainCamera = &mainCam;
   GameObject& zoomCam = e.createObject("ZoomCam", &mainCam);
   zoomCam.setTag("ZoomCam");
-  addCamera(zoomCam, 1, false);
+  // The scope sees the valley, not the hunter's own rifle or the stand's rail around him.
+  addCamera(zoomCam, 1, false).cullingMask = layers::kAll & ~layers::bit(layers::kPlayer);
   ColorFilter& zoomThermal = zoomCam.addComponent<ColorFilter>();
   zoomThermal.setEnabled(false);
   zoomCam.addComponent<checkinfra>().CFP = &zoomThermal;
@@ -70,6 +71,7 @@ void buildPlayer(Build& s) {
   GameObject& holder = e.createObject("Guns", &guns);  // child 1: the guns and the barrel
   for (int i = 0; i < kGuns; ++i) {
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
+    w.setLayer(layers::kPlayer);
     w.transform().setLocalPosition({0.24f, -0.26f, 0.75f});
     auto& r = w.addComponent<Renderer>("box");
     r.localBounds = Bounds{{0, 0, 0}, {0.025f, 0.035f, 0.45f}};

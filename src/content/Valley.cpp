@@ -104,12 +104,20 @@ std::shared_ptr<Material> paint(std::string name, Color colour) {
 }
 
 // A drawn part of a prop: a unit shape placed by its local box.
-void part(Engine& e, GameObject& parent, const char* name, const char* shape, const std::shared_ptr<Material>& m,
-          Vec3 centre, Vec3 size, Color tint = colors::white) {
+GameObject& part(Engine& e, GameObject& parent, const char* name, const char* shape, const std::shared_ptr<Material>& m,
+                 Vec3 centre, Vec3 size, Color tint = colors::white) {
   GameObject& o = e.createObject(name, &parent);
   auto& r = o.addComponent<Renderer>(shape, m);
   r.localBounds = Bounds{centre, size * 0.5f};
   r.tint = tint;
+  return o;
+}
+
+// The parts of a stand around the hunter's head sit on the player's layer, which the scope does
+// not draw: a rail or a roof post just in front of the lens would fill the scope with a blur.
+GameObject& aroundTheHunter(GameObject& o) {
+  o.setLayer(layers::kPlayer);
+  return o;
 }
 
 // A raised hunting stand: four legs, a deck 4 m up, a rail, a ladder at the back and a roof.
@@ -118,12 +126,13 @@ void standParts(Engine& e, GameObject& stand, const std::shared_ptr<Material>& w
   for (float x : {-1.1f, 1.1f})
     for (float z : {-1.1f, 1.1f}) part(e, stand, "Leg", "cylinder", wood, {x, deck * 0.5f, z}, {0.16f, deck + 0.2f, 0.16f});
   part(e, stand, "Deck", "box", wood, {0, deck, 0}, {2.7f, 0.15f, 2.7f});
-  part(e, stand, "Rail front", "box", wood, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f});
-  part(e, stand, "Rail left", "box", wood, {-1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f});
-  part(e, stand, "Rail right", "box", wood, {1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f});
+  aroundTheHunter(part(e, stand, "Rail front", "box", wood, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f}));
+  aroundTheHunter(part(e, stand, "Rail left", "box", wood, {-1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
+  aroundTheHunter(part(e, stand, "Rail right", "box", wood, {1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
   for (int i = 0; i < 8; ++i) part(e, stand, "Rung", "box", wood, {0, 0.45f + 0.48f * i, -1.7f}, {0.6f, 0.05f, 0.06f});
-  part(e, stand, "Roof", "box", wood, {0, deck + 2.5f, -0.2f}, {3.0f, 0.1f, 3.2f}, {0.8f, 0.8f, 0.8f, 1});
-  for (float x : {-1.3f, 1.3f}) part(e, stand, "Roof post", "box", wood, {x, deck + 1.8f, -1.3f}, {0.09f, 1.6f, 0.09f});
+  aroundTheHunter(part(e, stand, "Roof", "box", wood, {0, deck + 2.5f, -0.2f}, {3.0f, 0.1f, 3.2f}, {0.8f, 0.8f, 0.8f, 1}));
+  for (float x : {-1.3f, 1.3f})
+    aroundTheHunter(part(e, stand, "Roof post", "box", wood, {x, deck + 1.8f, -1.3f}, {0.09f, 1.6f, 0.09f}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "mission/PlayScreenController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "mission/MissionTables.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -99,6 +103,15 @@ void PlayScreenController::update() {
   } else {
     zoom = false;
   }
+  if (Text* readout = ZoomReadout.get()) readout->text = magnificationText(targetZoom);
+}
+
+std::string PlayScreenController::magnificationText(float fieldOfView) {
+  const float halfAngle = glm::radians(std::clamp(fieldOfView, 0.5f, 179.0f) * 0.5f);
+  const float power = std::tan(glm::radians(30.0f)) / std::tan(halfAngle);
+  char text[32];
+  std::snprintf(text, sizeof text, power < 9.95f ? "%.1f\u00d7" : "%.0f\u00d7", power);
+  return text;
 }
 
 void PlayScreenController::AttemptShoot() {

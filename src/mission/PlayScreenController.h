@@ -3,6 +3,7 @@
 // second camera with a narrower field of view, tuned by the zoom slider), the switch between the
 // normal view, the scope and the bullet camera, pause, and the opening sequence.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -43,6 +44,12 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   ObjectRef Fire1;
   ObjectRef Fire2;
   ObjectRef ZoomSlider1;
+  // Beside the zoom slider: the scope's magnification, e.g. "4×".
+  Ref<Text> ZoomReadout;
+
+  // The magnification a field of view gives against the open view's 60 degrees, as the readout
+  // writes it: one decimal below 10× ("1.7×"), whole above ("13×").
+  static std::string magnificationText(float fieldOfView);
 
   PlayScreenController();
   void onCreate() override;

@@ -244,6 +244,13 @@ void HudLayer::Impl::drawImage(const UiImage& image, const Box& box) {
       if (w / h > aspect) w = h * aspect; else h = w / aspect;
       const ImVec2 centre((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f);
       b = {{centre.x - w * 0.5f, centre.y - h * 0.5f}, {centre.x + w * 0.5f, centre.y + h * 0.5f}};
+      if (image.aspectBars.a > 0) {
+        const ImU32 bars = toImColor(image.aspectBars);
+        list->AddRectFilled(box.min, ImVec2(b.min.x, box.max.y), bars);            // left
+        list->AddRectFilled(ImVec2(b.max.x, box.min.y), box.max, bars);            // right
+        list->AddRectFilled(ImVec2(b.min.x, box.min.y), ImVec2(b.max.x, b.min.y), bars);  // top
+        list->AddRectFilled(ImVec2(b.min.x, b.max.y), ImVec2(b.max.x, box.max.y), bars);  // bottom
+      }
     }
   }
   const float fill = image.fillAmount();

@@ -140,6 +140,9 @@ class UiImage : public Clonable<UiImage, UiGraphic> {
   std::shared_ptr<Sprite> sprite;
   FillMethod fillMethod = FillMethod::None;
   bool preserveAspect = false;
+  // With preserveAspect, the parts of the rect the picture leaves uncovered get this colour
+  // (nothing while it is transparent): a round scope keeps black sides on a wide screen.
+  Color aspectBars{0, 0, 0, 0};
 
   float fillAmount() const { return fillAmount_; }
   void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }

@@ -3,6 +3,9 @@
 
 #include "animals/Patrol.h"
 #include "content/PlayScene.h"
+#include "mission/PlayScreenController.h"
+#include "platform/layers.h"
+#include "platform/render.h"
 #include "mission/gameHandler.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -45,6 +48,50 @@ TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
   engine.runFor(3);
   EXPECT_GT(glm::distance(before, patrols.front()->transform().position()), 0.5f);
   EXPECT_FALSE(gh->isComleted);
+}
+
+// The scope camera draws the valley but not the hunter's own rifle or the stand around him;
+// the open view still shows the rifle.
+TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
+  GameManager::resetForNewProcess();
+  GameManager::Instance().CurrentLevelNumber = 2;
+  Engine engine;
+  engine.beginBatch();
+  buildPlayScene(engine, data());
+  engine.endBatch();
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  gh->PlayGame();
+  engine.runFrames(2);
+  PlayScreenController& psc = *gh->PSC.get();
+  auto onPlayerLayer = [](const CameraPass& pass) {
+    int n = 0;
+    for (const auto* items : {&pass.opaque, &pass.transparent})
+      for (const DrawItem& item : *items) n += item.renderer->gameObject().layer() == layers::kPlayer;
+    return n;
+  };
+  auto passOf = [](const FrameDescription& f, const char* tag) -> const CameraPass* {
+    for (const CameraPass& p : f.cameras)
+      if (p.camera->gameObject().compareTag(tag)) return &p;
+    return nullptr;
+  };
+  const FrameDescription open = describeFrame(engine);
+  const CameraPass* main = passOf(open, "MainCamera");
+  ASSERT_NE(main, nullptr);
+  EXPECT_GT(onPlayerLayer(*main), 0) << "the open view should show the rifle";
+
+  psc.scopeButtonPressed();
+  engine.runFrames(2);
+  const FrameDescription scoped = describeFrame(engine);
+  const CameraPass* scope = passOf(scoped, "ZoomCam");
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->camera->cullingMask & layers::bit(layers::kPlayer), 0u);
+  EXPECT_EQ(onPlayerLayer(*scope), 0);
+  EXPECT_FALSE(scope->opaque.empty()) << "the scope should still see the valley";
+  // The rifle and the rails are on the player's layer, so the mask is what keeps them out.
+  GameObject* rifle = engine.find("Player/PlayerCom2/Main Camera/PlayerCom1/Guns/Weapon0");
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_EQ(rifle->layer(), layers::kPlayer);
 }
 
 }  // namespace

@@ -183,6 +183,18 @@ TEST_F(ScopeControls, ScopeButtonFromRestEntersAtTheFirstZoomStepWithItsControls
   EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 44.0f);
 }
 
+TEST_F(ScopeControls, ReadoutShowsTheMagnificationOfTheChosenZoom) {
+  psc->ZoomReadout = &engine.createObject("Zoom readout").addComponent<Text>();
+  psc->scopeButtonPressed();
+  engine.step();
+  EXPECT_EQ(psc->ZoomReadout->text, "1.7\u00d7");  // slider 2: 38 degrees
+  psc->zoomBy(6);
+  engine.step();
+  EXPECT_EQ(psc->ZoomReadout->text, "13\u00d7");  // slider 5: 5 degrees
+  EXPECT_EQ(PlayScreenController::magnificationText(60), "1.0\u00d7");
+  EXPECT_EQ(PlayScreenController::magnificationText(16.43f), "4.0\u00d7");
+}
+
 TEST_F(ScopeControls, SliderAtItsBottomLeavesTheScopeAnyOtherValueZooms) {
   psc->scopeButtonPressed();
   psc->ZoomSlider->setValueWithoutNotify(3.5f);

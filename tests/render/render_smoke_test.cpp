@@ -17,6 +17,8 @@
 #include <string>
 
 #include "content/MissionLaunch.h"
+#include "mission/PlayScreenController.h"
+#include "mission/gameHandler.h"
 #include "app/render_demo.h"
 #include "app/window_main.h"
 #include "platform/app_services.h"
@@ -331,6 +333,81 @@ TEST_F(RenderSmokeTest, LevelOneShowsTheHudAndTheScopeViewDiffers) {
   EXPECT_GT(glm::length(fire.mean - sky.mean), 0.2f) << "the HUD's fire button looks like the sky";
   EXPECT_GT(difference(*normal, *scoped), 0.05f) << "the scope view looks like the normal view";
 }
+
+// The real play scene drawn offscreen at a chosen size, with the hunt started.
+class PlaySceneFrames : public RenderSmokeTest {
+ protected:
+  void open(int width, int height, int level = 1) {
+    GameManager::resetForNewProcess();
+    static auto data = loadGameData(HUNTER_SOURCE_ASSETS);
+    std::string error;
+    shot_ = OffscreenRenderer::open(engine_, width, height, &error);
+    ASSERT_TRUE(shot_) << error;
+    MissionRequest req;
+    req.level = level;
+    engine_.beginBatch();
+    launchMission(engine_, data, req);
+    engine_.endBatch();
+    engine_.runFrames(2);
+    gh_ = gameHandler::_instancee.get();
+    ASSERT_NE(gh_, nullptr);
+    Transform* play = gh_->Objective->transform().find("Play");
+    ASSERT_NE(play, nullptr);
+    play->gameObject().getComponent<Button>()->click();
+    engine_.runFrames(2);
+  }
+  PlayScreenController& screen() { return *gh_->PSC.get(); }
+  Engine engine_;
+  std::unique_ptr<OffscreenRenderer> shot_;
+  gameHandler* gh_ = nullptr;
+};
+
+bool isBlack(const Image& img, int x, int yFromBottom) {
+  const uint8_t* p = &img.pixels[(static_cast<size_t>(img.height - 1 - yFromBottom) * img.width + x) * 4];
+  return p[0] < 8 && p[1] < 8 && p[2] < 8;
+}
+
+// How far the lens reaches from the picture's middle along a row or a column offset by `off`
+// pixels (the reticle's lines lie on the axes): the distance between the first black pixels
+// found walking out on either side.
+float lensChord(const Image& img, bool horizontal, int off) {
+  const int cx = img.width / 2, cy = img.height / 2;
+  auto black = [&](int along) {
+    return horizontal ? isBlack(img, cx + along, cy + off) : isBlack(img, cx + off, cy + along);
+  };
+  const int limit = (horizontal ? img.width : img.height) / 2 - 1;
+  int plus = 12, minus = 12;  // start beside the mil dots of the other axis
+  while (plus < limit && !black(plus)) ++plus;
+  while (minus < limit && !black(-minus)) ++minus;
+  return static_cast<float>(plus + minus);
+}
+
+class ScopeOverlay : public PlaySceneFrames, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// The lens is as tall as it is wide on a wide and on a squarish screen, with black at the sides.
+TEST_P(ScopeOverlay, IsRoundAtThisAspect) {
+  const auto [width, height] = GetParam();
+  open(width, height);
+  if (HasFatalFailure()) return;
+  screen().scopeButtonPressed();
+  const Image frame = shot_->capture(3);
+  ASSERT_EQ(frame.width, width);
+  for (int off : {30, 120}) {
+    const float across = lensChord(frame, true, off), down = lensChord(frame, false, off);
+    EXPECT_GT(down, height * 0.5f) << "the lens is not open at offset " << off;
+    EXPECT_NEAR(across / down, 1.0f, 0.04f) << "at offset " << off << ": " << across << " across, " << down << " down";
+  }
+  // The sides of a wide screen are black bars, not a stretched lens.
+  if (width > height) {
+    EXPECT_TRUE(isBlack(frame, width / 2 - height / 2 - 10, height / 2 + 30));
+    EXPECT_TRUE(isBlack(frame, width / 2 + height / 2 + 10, height / 2 + 30));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScopeOverlay, ::testing::Values(std::pair{1280, 720}, std::pair{960, 720}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 }  // namespace
 }  // namespace hunter
