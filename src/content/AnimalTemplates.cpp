@@ -156,15 +156,21 @@ void addInnerZones(Engine& engine, GameObject& root, const AnimalLook& look) {
   boxZone(engine, root, "Brain", "Brain", {0, h * 0.9f, len * 0.55f}, Vec3(w * 0.2f));
 }
 
-// The kill view: a camera beside the animal looking at it, off until the view is shown.
-GameObject& addViewCamera(Engine& engine, GameObject& root, const AnimalLook& look) {
+// Views of animals, drawn over the hunter's own cameras. The view of an animal just killed is
+// drawn above everything else, the bullet camera included, so a placed-dead animal's view that
+// comes at the same moment (it shows once the quota is complete) cannot cover it.
+constexpr int kSceneryViewDepth = 4;
+constexpr int kKillViewDepth = 6;
+
+// A camera beside the animal looking at it, off until the view is shown.
+GameObject& addViewCamera(Engine& engine, GameObject& root, const AnimalLook& look, int depth) {
   GameObject& view = engine.createObject("AnimalCamera", &root);
   const Vec3 at(look.length * 1.6f, look.height * 1.2f, look.length * 0.8f);
   view.transform().setLocalPosition(at);
   view.transform().setLocalRotation(lookRotation(Vec3(0, look.height * 0.5f, 0) - at));
   auto& cam = view.addComponent<Camera>();
   cam.fieldOfView = 40;
-  cam.depth = 5;
+  cam.depth = static_cast<float>(depth);
   view.setActive(false);
   return view;
 }
@@ -178,7 +184,7 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
   addLook(root, look, true);
   addOuterZones(engine, root, look);
   addInnerZones(engine, root, look);
-  GameObject& view = addViewCamera(engine, root, look);
+  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
   auto& patrol = root.addComponent<Patrol>();
   patrol.Male = look.male;
   patrol.Attacker = attacker;
@@ -200,7 +206,7 @@ GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look) {
   addAnimalStates(root.addComponent<Animator>());
   addLook(root, look, true);
   addOuterZones(engine, root, look);
-  GameObject& view = addViewCamera(engine, root, look);
+  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
   auto& p = root.addComponent<Patrol1>();
   p.Male = look.male;
   p.Runner = true;
@@ -246,7 +252,7 @@ GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look) {
   box.setSize({look.height, look.width, look.length});
   box.setCenter({0, look.width * 0.5f, 0});
   engine.createObject("Shadow", &root).addComponent<Renderer>("plane").tint = {0, 0, 0, 0.35f};
-  addViewCamera(engine, root, look);  // child 2, the view DieIDle shows
+  addViewCamera(engine, root, look, kSceneryViewDepth);  // child 2, the view DieIDle shows
   auto& d = root.addComponent<DieIDle>();
   d.Dead = true;
   d.Anim = root.getComponent<Animator>();
@@ -276,7 +282,7 @@ GameObject& makeWalkerTemplate(Engine& engine, const AnimalLook& look, int waypo
   rr.localBounds = {{0, look.width * 0.5f, 0}, {look.height * 0.5f, look.width * 0.5f, look.length * 0.5f}};
   rr.tint = look.tint;
   rag.setActive(false);
-  GameObject& view = addViewCamera(engine, root, look);
+  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
   auto& m = root.addComponent<MoveBetweenPoints>();
   m.male = look.male;
   m.Runner = true;

@@ -16,6 +16,7 @@
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "services/ToastHelper.h"
+#include "shooting/CreateBullet.h"
 #include "shooting/MouseSensitivitySlider.h"
 #include "shooting/PlayerShooting.h"
 #include "state/GameManager.h"
@@ -159,6 +160,9 @@ void buildAimAndWarnings(Build& s, GameObject& hud, GameObject& after) {
   psc.Aim = &aimNode;
   s.rifle->Aim = &aimNode;
   s.aim = &aimNode;
+  // The bullet cameras hide the crosshair while they show a flight.
+  for (BulletCameraFlight* cb : s.bulletCameras)
+    if (cb) cb->Aim = &aimNode;
   GameObject& normal = ui::node(e, "CrossHairNormal", aimNode, ui::kCentre, {0, 0}, {40, 40});
   normal.addComponent<Text>("+").fontSize = 40;
   GameObject& detected = ui::node(e, "CrossHairDetected", aimNode, ui::kCentre, {0, 0}, {40, 40});

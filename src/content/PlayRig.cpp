@@ -155,6 +155,8 @@ void buildBulletCameras(Build& s) {
     cb->MainCameraa = &mainCam;
     cb->PlayScreenCtrl = s.psc;
   }
+  s.bulletCameras[0] = &cb1;
+  s.bulletCameras[1] = &cb2;
   s.psc->MainCameraa = &mainCam;
 }
 

@@ -8,6 +8,7 @@
 
 namespace hunter {
 
+class BulletCameraFlight;
 class gameHandler;
 class LevelsOnOffMAnager;
 class PlayScreenController;
@@ -45,6 +46,7 @@ struct Build {
     Button* resume = nullptr;
     std::vector<Button*> back;
   } buttons;
+  BulletCameraFlight* bulletCameras[2] = {nullptr, nullptr};  // the rig's; the HUD gives them the aim
   Vec3 overviewAt{0};
   float overviewFacing = 0;
 

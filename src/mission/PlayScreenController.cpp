@@ -54,9 +54,27 @@ void PlayScreenController::setShootingControlsActive(bool active) {
   setActive(BulletBaseContainer, active);
 }
 
+// The rig that holds the main camera and the player's position object is switched on only when
+// the mission starts, after this controller's first run, and a tag finds only active objects:
+// what the first run could not find is looked up again when it is needed.
+Camera* PlayScreenController::mainCamera() {
+  if (!MainCam)
+    if (GameObject* o = engine().findWithTag("MainCamera")) MainCam = o->getComponent<Camera>();
+  return MainCam.get();
+}
+
+GameObject* PlayScreenController::playerPosition() {
+  if (!PlayerPos) PlayerPos = engine().findWithTag("PlayerPos");
+  return PlayerPos.get();
+}
+
+void PlayScreenController::setMainCameraEnabled(bool enabled) {
+  if (Camera* c = mainCamera()) c->setEnabled(enabled);
+}
+
 void PlayScreenController::movePlayerToStart() {
   GameObject* player = Player.get();
-  GameObject* pos = PlayerPos.get();
+  GameObject* pos = playerPosition();
   if (player && pos) player->transform().setPositionAndRotation(pos->transform().position(), pos->transform().rotation());
 }
 
@@ -137,7 +155,7 @@ void PlayScreenController::ZoomOn() {
   if (GameObject* o = engine().findWithTag("ZoomCam")) ZoomCam = o->getComponent<Camera>();
   float z = BulletCamActive ? 11.0f : 11.0f * sliderValue();
   setActive(Aim, false);
-  setCameraEnabled(MainCam, false);
+  setMainCameraEnabled(false);
   setCameraEnabled(ZoomCam, true);
   if (GameObject* zi = ZoomImage.get()) {
     int r = engine().random().range(0, 4);
@@ -154,7 +172,7 @@ void PlayScreenController::UpdateZoom() {
   float v = sliderValue();
   if (!BulletCamActive && v != 1.0f) {
     setActive(Aim, false);
-    setCameraEnabled(MainCam, false);
+    setMainCameraEnabled(false);
     setCameraEnabled(ZoomCam, true);
     setActive(ZoomImage, true);
     targetZoom = 60.0f - 11.0f * v;
@@ -168,7 +186,7 @@ void PlayScreenController::zoomOff() {
   setActive(Fire1, false);
   setActive(Fire2, false);
   setActive(ZoomSlider1, false);
-  if (!BulletCamActive) setCameraEnabled(MainCam, true);
+  if (!BulletCamActive) setMainCameraEnabled(true);
   setCameraEnabled(ZoomCam, false);
   setActive(ZoomImage, false);
   if (Camera* zc = ZoomCam.get()) zc->fieldOfView = 60;

@@ -92,6 +92,9 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   float sliderValue() const;
   void setShootingControlsActive(bool active);
   void movePlayerToStart();
+  Camera* mainCamera();
+  GameObject* playerPosition();
+  void setMainCameraEnabled(bool enabled);
 };
 
 }  // namespace hunter

@@ -108,6 +108,9 @@ void gameHandler::resetMissionState() {
   g.LungShotDied = 0;
   g.TotalDeerToKill = 0;
   g.GAMESTOPED = false;
+  // The alarm of the last mission's shot must not alert this one: the game state outlives the
+  // scene, and no animal runs (and clears it) before the player starts.
+  g.IsFired = false;
   g.TotalBullets = tableEntry(Bullets, g.CurrentLevelNumber, "Bullets");
   bulletsFailed = animalEscapedFailed = otherAnimalKilledFailed = false;
   onlyKillByHeadshot = onlyKillByHeartShot = onlyKillByBrainShot = onlyKillByLungShot = false;

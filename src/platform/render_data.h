@@ -164,18 +164,27 @@ class Renderer : public Clonable<Renderer> {
   bool ownsMaterial_ = false;
 };
 
-// Scene-wide render state the game switches: fog (off during the thermal view), ambient light,
-// and the screen size in pixels that cameras and canvases lay themselves out against.
-class RenderSettings : public EngineService {
- public:
-  explicit RenderSettings(Engine&) {}
-
+// The look a scene sets: fog, ambient light, sky. Every scene load starts again from these
+// values (the scene's builder then sets its own), so a switch made for one scene, such as the
+// thermal view turning the fog off, cannot leak into the next.
+struct SceneLook {
   bool fog = true;
   Color fogColor{0.62f, 0.70f, 0.76f, 1.0f};
   // Exponential-squared fog density per metre.
   float fogDensity = 0.006f;
   Color ambientLight{0.45f, 0.47f, 0.52f, 1.0f};
   Color skyColor{0.52f, 0.68f, 0.88f, 1.0f};
+};
+
+// Scene-wide render state the game switches: the scene's look (fog off during the thermal view,
+// ambient light, sky), and the screen size in pixels that cameras and canvases lay themselves
+// out against.
+class RenderSettings : public EngineService, public SceneLook {
+ public:
+  explicit RenderSettings(Engine&) {}
+
+  // Back to the values every scene starts from; the scene manager calls it before each build.
+  void resetSceneLook() { static_cast<SceneLook&>(*this) = SceneLook{}; }
 
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/render_data.h"
 
 namespace hunter {
 
@@ -156,6 +157,7 @@ void SceneManager::performSwitch() {
   const Entry entry = scenes_[static_cast<size_t>(p.index)];  // a copy: the builder may add scenes
   activeIndex_ = p.index;
   activeName_ = entry.name;
+  if (auto* look = engine_.findService<RenderSettings>()) look->resetSceneLook();
   entry.builder(engine_);
   if (p.operation) {
     p.operation->progress_ = 1;

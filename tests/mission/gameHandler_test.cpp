@@ -113,6 +113,18 @@ TEST_F(Mission, AlertComesOnceAtTheFirstShotEvenIfTheKeyWasLeftSet) {
   EXPECT_FALSE(h.Alerted->activeSelf());  // not given again
 }
 
+TEST_F(Mission, TheLastMissionsShotDoesNotAlertTheNextOne) {
+  gm().IsFired = true;  // the shot of the mission just left by Replay
+  gameHandler& h = build(2);
+  engine.runFrames(3);  // the briefing: no animal has run yet to clear the alarm
+  EXPECT_FALSE(gm().IsFired);
+  EXPECT_FALSE(h.Alerted->activeSelf());
+  start();
+  engine.runFrames(3);
+  EXPECT_FALSE(h.Alerted->activeSelf());
+  EXPECT_EQ(engine.store().getInt("Alerted"), 0);
+}
+
 TEST_F(Mission, GunChangeWithOnlyGunZeroOwnedAlwaysShowsGunZero) {
   engine.store().setInt("Weapons0", 1);
   gameHandler& h = build(1);

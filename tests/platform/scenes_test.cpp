@@ -11,6 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/render_data.h"
 
 namespace hunter {
 namespace {
@@ -80,6 +81,25 @@ TEST_F(SceneTest, LoadByNameAndIndexSwitchesAtTheFrameBoundary) {
   EXPECT_TRUE(has("DemoSceneRoot"));
   EXPECT_EQ(scenes.activeSceneName(), "DemoScene");
   EXPECT_EQ(scenes.activeSceneIndex(), 2);
+}
+
+TEST_F(SceneTest, EverySceneLoadStartsFromTheDefaultLookAndKeepsTheBuildersOwn) {
+  auto& look = engine.service<RenderSettings>();
+  const float densityAtStart = look.fogDensity;
+  const Color ambientAtStart = look.ambientLight;
+  scenes.addScene("misty", [](Engine& e) { e.service<RenderSettings>().fogDensity = 0.02f; });
+  scenes.loadScene("misty");
+  engine.step();
+  EXPECT_FLOAT_EQ(look.fogDensity, 0.02f);
+  // The thermal view of a mission turns the fog off and the mission ends before it comes back.
+  look.fog = false;
+  look.ambientLight = Color{1, 0, 0, 1};
+  scenes.loadScene("mainMenu");
+  engine.step();
+  EXPECT_TRUE(look.fog);
+  EXPECT_FLOAT_EQ(look.fogDensity, densityAtStart);
+  EXPECT_EQ(look.ambientLight, ambientAtStart);
+  EXPECT_EQ(look.screenWidth(), 1280);  // the screen is not part of a scene's look
 }
 
 TEST_F(SceneTest, SceneNotInTheBuildListLogsOneLineAndChangesNothing) {
