@@ -5,11 +5,6 @@
 // renderer is enough (LIBGL_ALWAYS_SOFTWARE=1).
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +12,7 @@
 #include <string>
 
 #include "content/MissionLaunch.h"
+#include "fixtures/VirtualDisplay.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
 #include "app/render_demo.h"
@@ -36,76 +32,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-extern char** environ;
-
 namespace hunter {
 namespace {
-
-// Starts a private Xvfb when the process has no display, and stops it at exit.
-class VirtualDisplay {
- public:
-  static VirtualDisplay& instance() {
-    static VirtualDisplay display;
-    return display;
-  }
-  // Empty when offscreen pictures can be drawn; otherwise why not.
-  const std::string& problem() const { return problem_; }
-  // Empty when a visible window can be opened too.
-  const std::string& windowProblem() const { return windowProblem_; }
-
- private:
-  VirtualDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    std::string xvfb;
-    if (!(display && *display)) xvfb = startXvfb();
-    std::string why;
-    WindowConfig probe;
-    probe.hidden = true;
-    probe.width = probe.height = 16;
-    // Offscreen pictures also work without X, on SDL's offscreen (EGL) driver.
-    if (!GameWindow::open(probe, &why)) problem_ = "no OpenGL 3.3 context: " + why + (xvfb.empty() ? "" : "; " + xvfb);
-    probe.hidden = false;
-    if (!GameWindow::open(probe, &why)) windowProblem_ = "no window can be shown: " + why + (xvfb.empty() ? "" : "; " + xvfb);
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Returns why no Xvfb could be started (empty when it runs).
-  std::string startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return "no DISPLAY, and no pipe to start Xvfb";
-    // Xvfb picks a free display number and writes it to the descriptor it is given.
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
-    const int rc = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ);
-    close(fds[1]);
-    if (rc != 0) {
-      pid_ = -1;
-      close(fds[0]);
-      return "no DISPLAY and no Xvfb to start (install xvfb, or run under xvfb-run -a)";
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return "Xvfb started but reported no display";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    return {};
-  }
-
-  pid_t pid_ = -1;
-  std::string problem_;
-  std::string windowProblem_;
-};
 
 struct Patch {
   Vec3 mean{0};     // 0..1 per channel
