@@ -23,7 +23,7 @@ FabloraAds& FabloraAds::instance() {
   return shared;
 }
 
-void FabloraAds::RateUs() { open("market://details?id=" + productId); }
+void FabloraAds::RateUs() { open(storeLink(productId)); }
 
 void FabloraAds::MoreApps() { open(moreAppsUrl); }
 

@@ -3,6 +3,7 @@
 // menus and the rate / more-games buttons call the shared instance; links open through the
 // platform's application services (which only accept store and web links).
 #include <string>
+#include <string_view>
 
 namespace hunter {
 
@@ -15,7 +16,10 @@ class FabloraAds {
   std::string productId = "com.hunter.valley";
   std::string moreAppsUrl = "https://play.google.com/store/apps/developer?id=Hunter+Games";
 
-  // Opens "market://details?id=" + productId.
+  // "market://details?id=" + package.
+  static std::string storeLink(std::string_view package) { return "market://details?id=" + std::string(package); }
+
+  // Opens storeLink(productId).
   void RateUs();
   void MoreApps();
 };
