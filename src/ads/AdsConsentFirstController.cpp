@@ -125,7 +125,10 @@ Sequence AdsConsentFirstController::loadImage(std::string location, ObjectRef ta
     co_return;
   }
   const auto job = ImageDecodeJob::decodeFile(*file, kImageLimits);
-  co_await waitUntil([job] { return job->done(); });
+  // The frame keeps the job alive; the wait holds a plain pointer, since this compiler's
+  // coroutines destroy a co_await operand's captures twice.
+  ImageDecodeJob* pending = job.get();
+  co_await waitUntil([pending] { return pending->done(); });
   ImageDecodeResult& decoded = job->result();
   if (!decoded.image) {
     logInfo("filenotfound " + decoded.error);

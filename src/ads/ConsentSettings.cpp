@@ -9,6 +9,8 @@
 namespace hunter {
 
 ConsentSettings::ConsentSettings() {
+  HUNTER_OPERATION(ConsentSettings, ShowPanel);
+  HUNTER_OPERATION(ConsentSettings, HidePanel);
   HUNTER_OPERATION(ConsentSettings, On_withdraw);
   HUNTER_OPERATION(ConsentSettings, On_consentokMainbutton);
   HUNTER_OPERATION(ConsentSettings, ShowConsentScreen);
@@ -18,6 +20,10 @@ void ConsentSettings::lateUpdate() {
   if (Text* label = stateLabel.get())
     label->text = engine().store().getInt(keys::ConsentAd) == 1 ? "Personalised ads: allowed" : "Personalised ads: withdrawn";
 }
+
+void ConsentSettings::ShowPanel() { gameObject().setActive(true); }
+
+void ConsentSettings::HidePanel() { gameObject().setActive(false); }
 
 void ConsentSettings::On_withdraw() { AdsConsentFirstController::setAdConsent(false); }
 

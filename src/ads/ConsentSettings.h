@@ -16,6 +16,9 @@ class ConsentSettings : public BehaviourOf<ConsentSettings> {
   ConsentSettings();
   void lateUpdate() override;
 
+  // The panel this sits on.
+  void ShowPanel();
+  void HidePanel();
   void On_withdraw();
   void On_consentokMainbutton();
   // Shows the consent screen again (build index 0 with the consent panels); accepting there

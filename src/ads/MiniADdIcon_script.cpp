@@ -128,7 +128,8 @@ Sequence MiniADdIcon_script::CallswitchRoutine(double seconds) {
 Sequence MiniADdIcon_script::GetAddPackage() {
   IconFetchOptions options{kIconLimits, connectSeconds, downloadSeconds};
   auto fetch = std::make_shared<IconFetch>(engine(), url, tempaddpackage, options);
-  co_await waitUntil([fetch] { return fetch->poll(); });
+  IconFetch* pending = fetch.get();  // a plain pointer in the wait: see AdsConsentFirstController::loadImage
+  co_await waitUntil([pending] { return pending->poll(); });
   if (!fetch->sprite()) {
     logInfo("this run");
     logInfo("Promotion icon: " + fetch->error());
@@ -163,7 +164,8 @@ void MiniADdIcon_script::ManageswitchController() {
 Sequence MiniADdIcon_script::temporaryload_icon() {
   IconFetchOptions options{kIconLimits, connectSeconds, downloadSeconds};
   auto fetch = std::make_shared<IconFetch>(engine(), switchurl, switchtempaddpackage, options);
-  co_await waitUntil([fetch] { return fetch->poll(); });
+  IconFetch* pending = fetch.get();  // a plain pointer in the wait: see AdsConsentFirstController::loadImage
+  co_await waitUntil([pending] { return pending->poll(); });
   if (!fetch->sprite()) {
     logInfo("Promotion icon: the next icon failed (" + fetch->error() + "); choosing again in " +
             std::to_string(static_cast<int>(retrySeconds)) + " s");

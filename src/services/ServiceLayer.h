@@ -1,5 +1,7 @@
 #pragma once
-// The service layer's object: one per engine, kept across scene switches, carrying RewardedVideo (the video request and its reward) and WendamoAds (the promotion catalogue). Scenes that need the service layer call ensureServiceLayer.
+// The service layer's object: one per engine, kept across scene switches, carrying RewardedVideo
+// (the video request and its reward) and WendamoAds (the promotion catalogue). Scenes that need
+// the service layer call ensureServiceLayer.
 #include "platform/engine.h"
 
 namespace hunter {
