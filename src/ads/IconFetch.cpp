@@ -36,21 +36,21 @@ void IconFetch::startDownload() {
   http.connectTimeoutSeconds = options_.connectSeconds;
   http.totalTimeoutSeconds = options_.totalSeconds;
   http.maxBodyBytes = options_.limits.maxBytes;
-  HttpClient& client = engine_.service<HttpService>().client();
-  request_ = std::make_unique<HttpRequestGuard>(client, client.get(address_, http));
+  HttpService& service = engine_.service<HttpService>();
+  request_ = std::make_unique<HttpRequestGuard>(service, service.start(address_, http));
 }
 
 bool IconFetch::poll() {
   if (finished_) return true;
   if (request_) {
     if (!request_->done()) return false;
-    const HttpResult* result = request_->result();
+    std::optional<HttpResult> result = request_->take();
+    request_.reset();
     if (!result || !result->ok) {
       finish(result ? result->error : "the request was lost");
       return true;
     }
-    std::string body = result->body;
-    request_.reset();
+    std::string body = std::move(result->body);
     job_ = ImageDecodeJob::decodeBytes(std::move(body), options_.limits, cacheFile_.value_or(std::filesystem::path()));
     return false;
   }

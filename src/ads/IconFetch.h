@@ -9,7 +9,6 @@
 
 #include "ads/ImageDecodeJob.h"
 #include "platform/engine.h"
-#include "platform/http.h"
 #include "platform/render_data.h"
 
 namespace hunter {

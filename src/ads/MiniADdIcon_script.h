@@ -33,7 +33,8 @@ class MiniADdIcon_script : public BehaviourOf<MiniADdIcon_script> {
   static constexpr int kMaxRepeatedPicks = 12;
   static constexpr double kReturnSeconds = 11;
   static constexpr double kMaxRetrySeconds = 60;
-  static constexpr ImageLimits kIconLimits{1024u * 1024u, 1024};
+  // An icon is a few hundred kilobytes at most.
+  static constexpr ImageLimits kIconLimits{512u * 1024u, 1024};
 
   bool switchadicon = false;
   ObjectRef child;

@@ -14,12 +14,12 @@ constexpr std::size_t kLoggedBodyCharacters = 200;
 
 // Parameters are copied into the coroutine frame: the handler itself may be gone by the time the
 // reply arrives.
-Sequence waitForReply(Ref<FabloraNetworkHandlerDelegate> callback, std::string url, HttpClient& client,
-                      HttpRequestId id) {
-  HttpRequestGuard request(client, id);
+Sequence waitForReply(Ref<FabloraNetworkHandlerDelegate> callback, std::string url, HttpService& service,
+                      HttpService::Ticket ticket) {
+  HttpRequestGuard request(service, ticket);
   co_await waitUntil([&request] { return request.done(); });
   FabloraNetworkHandlerDelegate* target = callback.get();
-  const HttpResult* result = request.result();
+  const std::optional<HttpResult> result = request.take();
   if (!target || !result) co_return;
   if (!result->ok) {
     UtilsSdk::Log(result->error);
@@ -58,10 +58,10 @@ void NetworkHandler::send() {
   options.connectTimeoutSeconds = kConnectTimeoutSeconds;
   options.totalTimeoutSeconds = kTimeoutSeconds;
   options.maxBodyBytes = kMaxBodyBytes;
-  HttpClient& client = target->engine().service<HttpService>().client();
-  const HttpRequestId id = client.get(url, options);
+  HttpService& service = target->engine().service<HttpService>();
+  const HttpService::Ticket ticket = service.start(url, options);
   UtilsSdk::Log("URL is: " + url);
-  target->startSequence("NetworkRequest", waitForReply(callback_, url, client, id));
+  target->startSequence("NetworkRequest", waitForReply(callback_, url, service, ticket));
   callback_ = nullptr;
 }
 
