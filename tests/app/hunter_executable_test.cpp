@@ -78,7 +78,9 @@ TEST(HunterExecutable, WindowWithoutADisplaySaysSoAndPlaysNothing) {
 TEST(HunterExecutable, ScreenshotWithoutADisplayPrintsNoVideoDriverNoise) {
   testing::TempDir dir("hunter-nodisplay-shot");
   const fs::path png = dir.path() / "shot.png";
-  RunOutput r = runHunter(kNoDisplay, "screenshot --frames 3 --data-dir " + (dir.path() / "data").string() + " " + png.string(),
+  // The GL driver keeps allocations until exit; a leak checker in the child would report those.
+  const std::string env = std::string(kNoDisplay) + " ASAN_OPTIONS=detect_leaks=0";
+  RunOutput r = runHunter(env, "screenshot --frames 3 --data-dir " + (dir.path() / "data").string() + " " + png.string(),
                     dir.path());
   if (r.exitCode != 0 && r.err.find("OpenGL") != std::string::npos)
     GTEST_SKIP() << "no software OpenGL for offscreen pictures here: " << r.err;
