@@ -140,8 +140,6 @@ class gameHandler : public BehaviourOf<gameHandler> {
   // the countdowns and a charging animal that catches the player end a mission this way. True
   // when this call decided it.
   bool failMissionNow();
-  // A success has been decided and its screen is pending or shown.
-  bool successDecided() const { return decision_ == Decision::Success; }
 
   // The quota of a mission number by the game's table; -1 for a number that names no mission (quota unchanged).
   static int quotaForLevel(int level);

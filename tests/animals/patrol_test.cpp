@@ -336,5 +336,23 @@ TEST_F(PatrolTest, ReachedVolumeKillsTheOtherAnimalAndFailsTheMissionLater) {
   EXPECT_TRUE(victim.camera->activeSelf());
 }
 
+TEST_F(PatrolTest, ReachedVolumeAfterAWinLeavesTheMissionWon) {
+  gameHandler& h = mission();
+  gm().DeerDied = 1;  // level 1's quota: the success screen is pending
+  Patrol& carrier = addAnimal<Patrol>("Carrier", Vec3(0), false);
+  carrier.ReachedAnim = true;
+  engine.step();
+  ASSERT_TRUE(h.isComleted);
+  GameObject& goal = engine.createObject("Goal");
+  goal.setTag("Reached");
+  carrier.onTriggerEnter(goal.addComponent<BoxCollider>());
+  EXPECT_TRUE(fired(carrier.Anim.get(), "Reached"));  // the animation still plays
+  EXPECT_FALSE(h.PlayerDied);
+  engine.runFor(10.1);
+  EXPECT_TRUE(h.LevelComplete->activeSelf());
+  EXPECT_FALSE(h.LevelFail->activeSelf());
+  EXPECT_EQ(eventCount("F_M_1_L_"), 0);
+}
+
 }  // namespace
 }  // namespace hunter::testing
