@@ -39,6 +39,15 @@ std::optional<fs::path> packagedFile(const std::string& location, const fs::path
   return file;
 }
 
+// The packaged assets folder as an absolute path; empty when the engine has none.
+fs::path assetsFolder(Engine& engine) {
+  const fs::path& assets = engine.app().assetsDir();
+  if (assets.empty()) return {};
+  std::error_code ec;
+  fs::path absolute = fs::absolute(assets, ec);
+  return ec ? fs::path() : absolute;
+}
+
 }  // namespace
 
 AdsConsentFirstController::AdsConsentFirstController() {
@@ -94,8 +103,7 @@ void AdsConsentFirstController::startSplash() {
 }
 
 std::string AdsConsentFirstController::imageLocation(const std::string& fileName) const {
-  const fs::path assets = engine().app().assetsDir();
-  return std::string(kFileScheme) + fs::absolute(assets).string() + "/" + engine().store().getString(keys::GameId) +
+  return std::string(kFileScheme) + assetsFolder(engine()).string() + "/" + engine().store().getString(keys::GameId) +
          fileName;
 }
 
@@ -119,7 +127,9 @@ Sequence AdsConsentFirstController::WaitForMainMenu() {
 
 Sequence AdsConsentFirstController::loadImage(std::string location, ObjectRef target) {
   std::string error;
-  const auto file = packagedFile(location, fs::absolute(engine().app().assetsDir()), error);
+  const fs::path assets = assetsFolder(engine());
+  const auto file = assets.empty() ? std::nullopt : packagedFile(location, assets, error);
+  if (assets.empty()) error = "there is no packaged assets folder";
   if (!file) {
     logInfo("filenotfound " + error);
     co_return;

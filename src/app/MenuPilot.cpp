@@ -1,5 +1,7 @@
 #include "app/MenuPilot.h"
 
+#include "ads/AdsConsentFirstController.h"
+
 #include "state/MissionNumbers.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
@@ -75,6 +77,17 @@ void MenuPilot::frame(int64_t frameNumber, Input& input) {
     onPlayScene(input);
   else if (engine_.findObjectOfType<GameMainMenu>())
     onMenu(input);
+  else if (auto* consent = engine_.findObjectOfType<AdsConsentFirstController>())
+    onConsent(input, *consent);
+}
+
+// The first-start consent screen: tick the box, then accept, as a person does.
+void MenuPilot::onConsent(Input& input, AdsConsentFirstController& consent) {
+  if (shown(consent.consentad_untickpanel)) {
+    tap(input, child(consent.consentad_untickpanel, "Controls/Tick"));
+  } else if (shown(consent.consenttad_tickpanel)) {
+    tap(input, child(consent.consenttad_tickpanel, "Controls/Accept"));
+  }
 }
 
 void MenuPilot::onMenu(Input& input) {

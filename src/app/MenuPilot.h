@@ -19,6 +19,8 @@
 
 namespace hunter {
 
+class AdsConsentFirstController;
+
 class MenuPilot {
  public:
   struct Attempt {
@@ -47,6 +49,7 @@ class MenuPilot {
 
  private:
   void frame(int64_t frameNumber, Input& input);
+  void onConsent(Input& input, AdsConsentFirstController& consent);
   void onMenu(Input& input);
   void onPlayScene(Input& input);
   bool tap(Input& input, const GameObject* widget);

@@ -8,7 +8,6 @@
 
 namespace hunter {
 
-inline constexpr const char* kConsentSceneName = "ConsentSplash";
 // The "GameId" of this game: its pictures are packaged under assets/hunter/.
 inline constexpr const char* kGameIdValue = "hunter/";
 

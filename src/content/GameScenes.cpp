@@ -1,8 +1,8 @@
 #include "content/GameScenes.h"
 
+#include "content/ConsentScene.h"
 #include "content/LoaderScene.h"
 #include "content/MainMenuScene.h"
-#include "content/SplashScene.h"
 #include "platform/scenes.h"
 
 namespace hunter {
@@ -10,7 +10,7 @@ namespace hunter {
 void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
   auto& scenes = engine.service<SceneManager>();
   if (scenes.indexOf("DemoScene") >= 0) return;  // registered already
-  scenes.addScene(std::string(kGameSceneNames[0]), buildSplashScene);
+  scenes.addScene(std::string(kGameSceneNames[0]), [](Engine& e) { buildConsentScene(e); });
   scenes.addScene(std::string(kGameSceneNames[1]), buildLoaderScene);
   scenes.addScene(std::string(kGameSceneNames[2]), [data](Engine& e) { buildMainMenuScene(e, *data); });
   scenes.addScene(std::string(kGameSceneNames[3]), [data](Engine& e) { buildPlayScene(e, *data); });

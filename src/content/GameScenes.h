@@ -1,6 +1,6 @@
 #pragma once
 // The game's build list of scenes and the data they are built from:
-//   0 "Splash"     the opening screen, which goes on to build index 1
+//   0 "Splash"     advert consent at the first start, then the splash, then build index 1
 //   1 "Loader"     loads the main menu behind the loading panel
 //   2 "mainMenu"   the main menu and level selection
 //   3 "DemoScene"  the play scene

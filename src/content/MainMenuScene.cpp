@@ -1,7 +1,11 @@
 #include "content/MainMenuScene.h"
 
+#include "ads/DelayEnableAds.h"
+#include "ads/MoreGames.h"
+#include "ads/RateUS.h"
 #include "content/HudNotices.h"
 #include "content/LoadingPanel.h"
+#include "content/PromoIcon.h"
 #include "content/SceneProps.h"
 #include "content/UiBuild.h"
 #include "menus/GameMainMenu.h"
@@ -9,6 +13,7 @@
 #include "platform/camera.h"
 #include "platform/settings_store.h"
 #include "services/RewardedVideo.h"
+#include "services/ServiceLayer.h"
 #include "state/GameManager.h"
 #include "state/keys.h"
 
@@ -107,9 +112,11 @@ void buildMainPanel(Menu& m) {
       toggleButton(e, b, *menu.FreeCash, true);
     y -= 70;
   }
-  // The store links: the advert pieces may take these buttons over.
-  bind(ui::button(e, "RateUsButton", main, ui::kBottomLeft, {24, 100}, {220, 52}, "RATE US"), menu, "Rateus");
-  bind(ui::button(e, "MoreGamesButton", main, ui::kBottomLeft, {24, 36}, {220, 52}, "MORE GAMES"), menu, "MoreApps");
+  // The store links, opened by the service layer's button behaviours.
+  ui::button(e, "RateUsButton", main, ui::kBottomLeft, {24, 100}, {220, 52}, "RATE US").gameObject().addComponent<RateUS>();
+  ui::button(e, "MoreGamesButton", main, ui::kBottomLeft, {24, 36}, {220, 52}, "MORE GAMES")
+      .gameObject()
+      .addComponent<MoreGames>();
 
   GameObject& progress = ui::node(e, "Progress", main, ui::kBottomRight, {-24, 36}, {340, 150});
   UiImage& progressBg = progress.addComponent<UiImage>();
@@ -129,8 +136,13 @@ void buildMainPanel(Menu& m) {
   toggleButton(e, ui::button(e, "EditProfile", profile, ui::kBottom, {0, 0}, {220, 46}, "PROFILE"),
                *menu.UserProfilePannel, true);
 
-  // Where the cross-promotion icon goes.
-  menu.AdsIcon = &ui::node(e, "AdsIcon", main, ui::kTopRight, {-90, -150}, {120, 120});
+  // The cross-promotion icon at the left edge, where its slide to the left takes it off screen. The
+  // menu hides it behind the full panels; it comes back shortly after the main panel does.
+  GameObject& promo = buildPromoIcon(e, main, 10);
+  menu.AdsIcon = &promo;
+  auto& showPromo = main.addComponent<DelayEnableAds>();
+  showPromo.Delay = 0.5f;
+  showPromo.OnOBJ = &promo;
   // The menu's one camera is the backdrop's; the controller's extra camera slot stays empty.
   menu.ExtraCam = &e.createObject("ExtraCam", &main);
 }
@@ -266,6 +278,8 @@ void buildSettingsPanel(Menu& m) {
   Button& back = ui::button(e, "Back", panel, ui::kCentre, {0, -120}, {380, 64}, "BACK");
   bind(back, menu, "HideSettingPanel");
   bind(back, menu, "showMainMenuPanle");
+  // Advert consent can be withdrawn, given again, or chosen again on the first-start screen.
+  buildConsentSettingsPanel(e, panel, ui::kCentre, {0, 140});
 }
 
 GameObject& dialog(Engine& e, GameObject& parent, const char* name, const std::string& title, const std::string& text) {
@@ -313,7 +327,7 @@ void buildOverlays(Menu& m) {
 
 void buildMainMenuScene(Engine& e, const GameData& data) {
   buildBackdrop(e, data);
-  e.createObject("Services").addComponent<RewardedVideo>();
+  ensureServiceLayer(e);
 
   GameObject& canvasObject = e.createObject("MainMenu");
   // Laid out on 1280 x 720 and scaled by the width, so 4:3 screens keep every widget on screen.

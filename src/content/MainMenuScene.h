@@ -5,8 +5,8 @@
 // scene. GameMainMenu switches the panels and levelSelectionSInglePage runs the lists.
 //
 // Attachment points for the advert and promotion pieces, found by name: the main panel's
-// "RateUsButton" and "MoreGamesButton", the promotion icon's place "AdsIcon", and "Services",
-// which carries the rewarded-video service.
+// "RateUsButton" and "MoreGamesButton" (with RateUS and MoreGames), the promotion icon "AdsIcon",
+// and the settings panel's "AdConsentButton". The rewarded-video service is the service layer's.
 #include "content/GameData.h"
 #include "platform/engine.h"
 

@@ -32,7 +32,7 @@ class ConsentTest : public ::testing::Test {
   std::unique_ptr<Engine> start(const std::string& gameId = kGameIdValue) {
     auto engine = testing::startGame(data_.path(), pack());
     auto& scenes = engine->service<SceneManager>();
-    scenes.addScene(kConsentSceneName, [gameId](Engine& e) { buildConsentScene(e, gameId); });
+    scenes.addScene("Splash", [gameId](Engine& e) { buildConsentScene(e, gameId); });
     scenes.addScene("Loader", [](Engine& e) { e.createObject("Loader here"); });
     scenes.loadScene(0);
     engine->step();

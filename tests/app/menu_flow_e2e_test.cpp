@@ -2,6 +2,7 @@
 // the main menu, level selection, the mission, the result panel and back.
 #include <gtest/gtest.h>
 
+#include "ads/AdsConsentFirstController.h"
 #include "app/MenuPilot.h"
 #include "content/GameScenes.h"
 #include "state/MissionNumbers.h"
@@ -20,7 +21,7 @@ std::shared_ptr<const GameData> gameData() {
   return d;
 }
 
-TEST(MenuFlow, AFreshGameReachesTheMainMenuThroughTheSplashAndTheLoader) {
+TEST(MenuFlow, AFreshGameReachesTheMainMenuThroughConsentTheSplashAndTheLoader) {
   GameManager::resetForNewProcess();
   Engine engine;
   registerGameScenes(engine, gameData());
@@ -28,6 +29,14 @@ TEST(MenuFlow, AFreshGameReachesTheMainMenuThroughTheSplashAndTheLoader) {
   EXPECT_EQ(scenes.nameOf(0), "Splash");
   EXPECT_EQ(scenes.nameOf(1), "Loader");
   scenes.loadScene(0);
+  engine.runFrames(2);
+  // A fresh game asks for advert consent first and waits for it.
+  auto* consent = engine.findObjectOfType<AdsConsentFirstController>();
+  ASSERT_NE(consent, nullptr);
+  engine.runFor(10);
+  EXPECT_EQ(scenes.activeSceneName(), "Splash");
+  consent->On_tickbutton();
+  consent->On_consentokbutton();
   std::vector<std::string> visited;
   for (int f = 0; f < 600 && scenes.activeSceneName() != "mainMenu"; ++f) {
     engine.step();

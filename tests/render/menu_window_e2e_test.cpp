@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "ads/AdsConsentFirstController.h"
 #include "app/Bot.h"
 #include "app/window_main.h"
 #include "content/GameScenes.h"
@@ -41,6 +42,7 @@ class Clicker {
   std::vector<std::string> scenesSeen;
   bool levelThreeOpen = false, levelThreeUnlockedText = false, levelFourLocked = false;
   bool won = false;
+  bool acceptedConsent = false;
 
  private:
   // A left click at the widget's centre, as SDL reports it (window pixels from the top-left).
@@ -69,6 +71,16 @@ class Clicker {
     const std::string scene = engine_.service<SceneManager>().activeSceneName();
     if (scenesSeen.empty() || scenesSeen.back() != scene) scenesSeen.push_back(scene);
     if (wait_-- > 0) return;
+    // The first-start consent screen: tick the box, then accept.
+    if (auto* consent = engine_.findObjectOfType<AdsConsentFirstController>()) {
+      if (const GameObject* tick = named(consent->consentad_untickpanel, "Controls/Tick")) {
+        click(tick);
+      } else if (const GameObject* accept = named(consent->consenttad_tickpanel, "Controls/Accept")) {
+        click(accept);
+        acceptedConsent = true;
+      }
+      return;
+    }
     GameMainMenu* menu = engine_.findObjectOfType<GameMainMenu>();
     levelSelectionSInglePage* page = engine_.findObjectOfType<levelSelectionSInglePage>();
     gameHandler* gh = gameHandler::_instancee.get();
@@ -150,6 +162,7 @@ TEST(MenuWindow, FromTheFirstSceneToLevelTwoAndBackByClicks) {
   EXPECT_EQ(clicker->step, Clicker::Step::Done);
   EXPECT_EQ(clicker->scenesSeen,
             (std::vector<std::string>{"", "Splash", "Loader", "mainMenu", "DemoScene", "mainMenu"}));
+  EXPECT_TRUE(clicker->acceptedConsent);
   EXPECT_TRUE(clicker->won);
   EXPECT_EQ(engine.store().getInt(keys::LevelUnlock), 3);
   EXPECT_TRUE(clicker->levelThreeOpen);
