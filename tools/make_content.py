@@ -115,9 +115,33 @@ def wanted(i, name, kind):
             "limits": {"left": 55, "right": 55, "up": 15, "down": 20},
             "escape": {"bearing": b + 35, "distance": d + 55}}
 
+# Scripted vehicles. Traffic crosses the view from one place to another; a courier drives to a
+# target waiting by the track (added here), hands it a briefcase, and the target runs for it.
+def traffic(stops, frm, to, speed, after):
+    return {"kind": "traffic", "stops": stops, "from": {"bearing": frm[0], "distance": frm[1]},
+            "to": {"bearing": to[0], "distance": to[1]}, "speed": speed, "after": after}
+
+def courier(level_dict, frm, speed, after, at, escape):
+    animals = level_dict["animals"]
+    animals.append(animal("target", "idle", at[0], at[1], 0.0, escape=escape, look="deer"))
+    return {"kind": "courier", "stops": True, "from": {"bearing": frm[0], "distance": frm[1]},
+            "speed": speed, "after": after, "receiver": len(animals) - 1}
+
+def with_vehicles(l):
+    i = l["index"]
+    if i == 3:
+        l["vehicles"] = [traffic(False, (-65, 115), (65, 118), 4.0, 2)]
+    elif i == 8:
+        l["vehicles"] = [traffic(True, (-58, 82), (58, 80), 7.0, 5)]
+    elif i == 12:
+        l["vehicles"] = [courier(l, (-62, 95), 6.0, 12, (12, 72), (62, 150))]
+    elif i == 17:
+        l["vehicles"] = [courier(l, (60, 98), 6.0, 15, (-10, 76), (-58, 150))]
+    return l
+
 content = {
     "stands": [{"name": n, "x": x, "z": z, "facing": f} for (n, x, z, f) in STANDS],
-    "levels": [level(i) for i in range(1, 31)],
+    "levels": [with_vehicles(level(i)) for i in range(1, 31)],
     "wanted": [wanted(i, n, k) for i, (n, k) in enumerate(WANTED_NAMES)],
 }
 here = os.path.dirname(os.path.abspath(__file__))

@@ -23,6 +23,28 @@ LookLimits readLimits(const DataReader& r) {
   return {r.integer("left", 0, 180), r.integer("right", 0, 180), r.integer("up", 0, 89), r.integer("down", 0, 89)};
 }
 
+VehicleData readVehicle(const DataReader& v, const std::vector<AnimalData>& animals) {
+  v.onlyKeys({"kind", "stops", "from", "to", "speed", "after", "receiver"});
+  VehicleData d;
+  const std::string kind = v.text("kind");
+  if (kind == "traffic") d.kind = VehicleKind::Traffic;
+  else if (kind == "courier") d.kind = VehicleKind::Courier;
+  else v.fail("kind", "one of \"traffic\", \"courier\"");
+  d.stopsWithMission = v.boolean("stops");
+  d.from = readPlace(DataReader(v.file(), v.where() + ".from", v.object("from")));
+  d.speed = v.number("speed", 0.5, 30);
+  d.after = v.number("after", 0, 600);
+  if (d.kind == VehicleKind::Traffic) {
+    d.to = readPlace(DataReader(v.file(), v.where() + ".to", v.object("to")));
+  } else {
+    d.receiver = v.integer("receiver", 0, static_cast<int>(animals.size()) - 1);
+    const AnimalData& r = animals[static_cast<size_t>(d.receiver)];
+    if (r.kind != AnimalKind::Target || !r.hasEscape)
+      v.fail("receiver", "the index of a target animal with an escape place (it runs once it has the briefcase)");
+  }
+  return d;
+}
+
 std::string readAppearance(const DataReader& r, const char* key) {
   std::string a = r.text(key);
   for (const char* k : kAppearances)
@@ -69,7 +91,7 @@ GameContent loadGameContent(const std::filesystem::path& file) {
                   std::to_string(campaignLevels) + ", got " + std::to_string(levels.size()));
   for (size_t i = 0; i < levels.size(); ++i) {
     DataReader r(name, "levels[" + std::to_string(i) + "]", levels[i]);
-    r.onlyKeys({"index", "stand", "limits", "animals"});
+    r.onlyKeys({"index", "stand", "limits", "animals", "vehicles"});
     LevelContent l;
     l.index = r.integer("index", 1, campaignLevels);
     if (l.index != static_cast<int>(i) + 1) r.fail("index", "the level number " + std::to_string(i + 1));
@@ -108,6 +130,11 @@ GameContent loadGameContent(const std::filesystem::path& file) {
     int targets = static_cast<int>(std::count_if(l.animals.begin(), l.animals.end(),
                                                  [](const AnimalData& d) { return d.kind == AnimalKind::Target; }));
     if (targets == 0) r.failEntry("a level needs at least one target animal");
+    if (r.has("vehicles")) {
+      const auto& vehicles = r.array("vehicles");
+      for (size_t k = 0; k < vehicles.size(); ++k)
+        l.vehicles.push_back(readVehicle(DataReader(name, r.where() + ".vehicles[" + std::to_string(k) + "]", vehicles[k]), l.animals));
+    }
     c.levels.push_back(std::move(l));
   }
 

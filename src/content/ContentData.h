@@ -39,11 +39,27 @@ struct AnimalData {
   PlaceFromStand escape;
 };
 
+// A scripted vehicle of a level's opening scene. It appears `after` seconds into the hunt at
+// `from` and rolls straight on at `speed` m/s towards `to` (or, for a courier, towards its
+// receiver and on past it), and is gone once it has covered the way there.
+enum class VehicleKind { Traffic, Courier };
+
+struct VehicleData {
+  VehicleKind kind = VehicleKind::Traffic;
+  bool stopsWithMission = true;  // stands still once the mission is decided
+  PlaceFromStand from;
+  PlaceFromStand to;  // traffic only
+  float speed = 5;
+  float after = 0;
+  int receiver = -1;  // courier only: the level's animal the briefcase goes to
+};
+
 struct LevelContent {
   int index = 0;
   int stand = 0;
   LookLimits limits;
   std::vector<AnimalData> animals;
+  std::vector<VehicleData> vehicles;
 };
 
 struct WantedTarget {

@@ -99,7 +99,7 @@ class DriveE2E : public ::testing::Test {
 
 TEST_F(DriveE2E, DrivesAHundredMetresAndBackThenTheRifleWorksAgain) {
   engine.store().setInt("Coins", Car::kPickupPrice + 50);
-  launchMission(engine, gameData(), MissionRequest{.level = 2});
+  launchMission(engine, gameData(), MissionRequest{.level = 2, .wanted = 0, .gun = std::nullopt});
   engine.runFrames(3);
   GameManager& g = GameManager::Instance();
   tap("HUD/Objective/Play");
