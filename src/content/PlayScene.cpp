@@ -77,6 +77,8 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   auto& wanted = levelManager.addComponent<WantedLevelController>();
   play_scene::buildLevels(s, levelManager, dressing, wanted);
   play_scene::buildPreviews(s, levelManager, dressing);
+  play_scene::buildPlayerBody(s);
+  play_scene::buildLevelScenes(s, levelManager, dressing);
   gh.LevelManager = &levelManager;
 }
 

@@ -71,6 +71,11 @@ void buildHud(Build& s);
 
 // Every campaign level's and wanted target's content, inactive until the dressing switches one on.
 void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing, WantedLevelController& wanted);
+// The player's body on the stand (what a predator's bite reaches).
+void buildPlayerBody(Build& s);
+// Each level's scripted vehicles, started by a per-level cut-scene manager, and the predators' bite.
+void buildLevelScenes(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing);
+
 // The pickup truck beside the stand, the driving display and the switch between stand and truck.
 void buildVehicles(Build& s);
 

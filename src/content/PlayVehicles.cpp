@@ -76,7 +76,7 @@ void buildVehicles(Build& s) {
   drivingTouchControls(e, driving);
   Button& view = ui::button(e, "View", driving, ui::kBottomRight, {-230, 40}, {140, 80}, "VIEW (C)");
   view.onClick.addOperationListener(truck.drive, "BtnSwitchCame");
-  Button& back = ui::button(e, "Stand", driving, ui::kTopRight, {-20, -150}, {160, 56}, "BACK TO STAND",
+  Button& back = ui::button(e, "Stand", driving, ui::kTopRight, {-20, -150}, {210, 56}, "BACK TO STAND",
                             Color{0.2f, 0.45f, 0.15f, 0.95f});
   back.onClick.addOperationListener(&shift, "ShiftControles");
   Text& speed = ui::label(e, "Speed", driving, ui::kBottom, {0, 30}, {260, 50}, "0 km/h", 34);
@@ -87,17 +87,17 @@ void buildVehicles(Build& s) {
        "W / S drive and reverse   A / D steer   SPACE brake   C view", 20);
 
   // The hunting display's drive control, inside the slot the pickup's shop entry shows once owned.
-  GameObject& slot = ui::node(e, "Drive slot", after, ui::kTopRight, {-20, -150}, {160, 56});
-  Button& drive = ui::button(e, "Drive", slot, ui::kBottomLeft, {0, 0}, {160, 56}, "DRIVE TRUCK", Color{0.45f, 0.3f, 0.1f, 0.95f});
+  GameObject& slot = ui::node(e, "Drive slot", after, ui::kTopRight, {-20, -150}, {210, 56});
+  Button& drive = ui::button(e, "Drive", slot, ui::kBottomLeft, {0, 0}, {210, 56}, "DRIVE TRUCK", Color{0.45f, 0.3f, 0.1f, 0.95f});
   drive.onClick.addOperationListener(s.psc, "zoomOff");  // the scope closes before the rifle is left
   drive.onClick.addOperationListener(&shift, "ShiftControles");
-  GameObject& buy = ui::node(e, "Buy truck", after, ui::kTopRight, {-20, -150}, {160, 56});
+  GameObject& buy = ui::node(e, "Buy truck", after, ui::kTopRight, {-20, -150}, {210, 56});
   auto& entry = after.addComponent<Car>();
   entry.carNo = 0;
   entry.price = Car::kPickupPrice;
   entry.play = &slot;
   entry.PurchaseBox = {&buy};
-  Button& buyButton = ui::button(e, "Buy", buy, ui::kBottomLeft, {0, 0}, {160, 56},
+  Button& buyButton = ui::button(e, "Buy", buy, ui::kBottomLeft, {0, 0}, {210, 56},
                                  "TRUCK " + std::to_string(Car::kPickupPrice) + " COINS", Color{0.3f, 0.3f, 0.3f, 0.9f});
   buyButton.onClick.addOperationListener(&entry, "BuyCar");
 

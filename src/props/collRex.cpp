@@ -8,7 +8,8 @@ namespace hunter {
 
 void collRex::onTriggerEnter(Collider& other) {
   if (!other.compareTag(kPlayerTag)) return;
-  if (Animator* own = getComponent<Animator>()) own->setTrigger("Attack");
+  // The predator's own animator: on this object, or on the animal when the jaws are a part of it.
+  if (Animator* own = getComponentInParent<Animator>()) own->setTrigger("Attack");
   if (Animator* victim = other.getComponent<Animator>()) victim->setTrigger("Die");
   SoundManager::instance().PlayerDie();
 }
