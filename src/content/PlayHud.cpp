@@ -149,7 +149,7 @@ void buildShootingControls(Build& s, GameObject& after) {
 }
 
 // Crosshair, scope overlay, flashes and warnings.
-void buildAimAndWarnings(Build& s, GameObject& hud, GameObject& after) {
+void buildAimAndWarnings(Build& s, GameObject& running, GameObject& after) {
   Engine& e = s.e;
   gameHandler& gh = *s.gh;
   PlayScreenController& psc = *s.psc;
@@ -172,27 +172,28 @@ void buildAimAndWarnings(Build& s, GameObject& hud, GameObject& after) {
   detected.setActive(false);
   s.rifle->CrossHairNormal = &normal;
   s.rifle->CrossHairDetected = &detected;
-  GameObject& flash = ui::node(e, "MuzleFlash", hud, ui::kBottomRight, {-330, 140}, {120, 120});
+  GameObject& flash = ui::node(e, "MuzleFlash", running, ui::kBottomRight, {-330, 140}, {120, 120});
   flash.addComponent<UiImage>().color = Color{1, 0.8f, 0.3f, 0.9f};
   flash.setActive(false);
   s.rifle->MuzleFlash = &flash;
-  GameObject& damage = ui::panel(e, "DamageImg", hud, Color{0.6f, 0.0f, 0.0f, 0.25f}, false);
+  GameObject& damage = ui::panel(e, "DamageImg", running, Color{0.6f, 0.0f, 0.0f, 0.25f}, false);
   damage.addComponent<AutoHide>().seconds = 1.5f;
   s.rifle->DamageImg = &damage;
-  GameObject& hit = ui::panel(e, "hitImage", hud, Color{0.8f, 0.0f, 0.0f, 0.35f}, false);
+  GameObject& hit = ui::panel(e, "hitImage", running, Color{0.8f, 0.0f, 0.0f, 0.35f}, false);
   hit.addComponent<AutoHide>().seconds = 1.0f;
   gh.hitImage = &hit;
-  GameObject& out = ui::node(e, "OutOfBullets", hud, ui::kCentre, {0, 120}, {520, 60});
+  GameObject& out = ui::node(e, "OutOfBullets", running, ui::kCentre, {0, 120}, {520, 60});
   ui::label(e, "Text", out, ui::kCentre, {0, 0}, {520, 60}, "Out of bullets!", 34, Color{1, 0.4f, 0.3f, 1});
   out.setActive(false);
   psc.OutOfBullets = &out;
-  GameObject& alerted = ui::node(e, "Alerted", hud, ui::kTop, {0, -100}, {600, 50});
+  GameObject& alerted = ui::node(e, "Alerted", running, ui::kTop, {0, -100}, {600, 50});
   ui::label(e, "Text", alerted, ui::kCentre, {0, 0}, {600, 50}, "The shot echoes: the animals are on the alert!", 24,
             Color{1, 0.9f, 0.5f, 1});
   alerted.addComponent<AutoHide>().seconds = 3.0f;
   alerted.setActive(false);
   gh.Alerted = &alerted;
-  auto& alertSource = alerted.addComponent<AudioSource>();
+  // The alert's sound plays even while a bullet camera hides the alert itself.
+  auto& alertSource = e.createObject("Alert sound", s.hud).addComponent<AudioSource>();
   alertSource.playOnAwake = false;
   gh.AlertedSound = &alertSource;
   gh.AlertedClip = gameSounds().alert;
@@ -400,10 +401,15 @@ void buildHud(Build& s) {
   hud.addComponent<UiRect>().stretch();
   s.hud = &hud;
 
+  // Everything of the running hunt (scope overlay, labels, controls, crosshair, flashes, alerts)
+  // sits in one node that the play screen hides while a bullet camera shows a shot.
+  GameObject& running = ui::panel(e, "RunningHud", hud, Color{0, 0, 0, 0}, true);
+  s.psc->RunningHud = &running;
+
   // The scope overlay lies under the running mission's display, so the labels and the fire button
   // stay in sight and in reach through the scope. The lens stays round at any aspect: the sides
   // are black bars.
-  GameObject& zoomImage = ui::panel(e, "ZoomImage", hud, Color{0, 0, 0, 0}, false);
+  GameObject& zoomImage = ui::panel(e, "ZoomImage", running, Color{0, 0, 0, 0}, false);
   UiImage& lens = zoomImage.addComponent<UiImage>();
   lens.raycastTarget = false;
   lens.preserveAspect = true;
@@ -412,11 +418,11 @@ void buildHud(Build& s) {
   for (int i = 0; i < 4; ++i) s.psc->ZoomImages.push_back(scopeSprite(i));
 
   // The running mission's display.
-  GameObject& after = ui::panel(e, "AfterObj", hud, Color{0, 0, 0, 0}, false);
+  GameObject& after = ui::panel(e, "AfterObj", running, Color{0, 0, 0, 0}, false);
   s.gh->AfterObj = &after;
   buildMissionDisplay(s, after);
   buildShootingControls(s, after);
-  buildAimAndWarnings(s, hud, after);
+  buildAimAndWarnings(s, running, after);
   buildBriefings(s, hud);
   buildResultPanels(s, hud);
   buildPausePanels(s, hud);

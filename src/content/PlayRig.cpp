@@ -137,7 +137,10 @@ void buildBulletCameras(Build& s) {
   GameObject& mainCam = *s.mainCamera;
   GameObject& bulletCam = e.createObject("BulletCam");
   bulletCam.setTag("BulletCam");
-  addCamera(bulletCam, 5, false).fieldOfView = 50;
+  Camera& bulletView = addCamera(bulletCam, 5, false);
+  bulletView.fieldOfView = 50;
+  // The camera rides some 0.4 m behind a bullet 0.12 m long: the usual near plane would cut it.
+  bulletView.nearClipPlane = 0.05f;
   GameObject& overlay = e.createObject("BulletCamOverlay", &bulletCam);
   overlay.addComponent<Canvas>().sortOrder = 5;
   ui::image(e, "Letterbox top", overlay, ui::kTop, {0, 0}, {1280, 70}, Color{0, 0, 0, 0.85f});

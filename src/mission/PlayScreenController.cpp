@@ -223,6 +223,7 @@ void PlayScreenController::ReloadFinished() { invoke("UpdateZoom", 0.1); }
 
 void PlayScreenController::BulletCamActivated() {
   setActive(Aim, false);
+  setActive(RunningHud, false);
   BulletCamActive = true;
   if (GameObject* bc = engine().findWithTag("BulletCam"))
     if (bc->transform().childCount() > 0) bc->transform().getChild(0)->gameObject().setActive(true);
@@ -231,6 +232,7 @@ void PlayScreenController::BulletCamActivated() {
 
 void PlayScreenController::BulletCamDeactivated() {
   setActive(Aim, true);
+  setActive(RunningHud, true);
   BulletCamActive = false;
   setCameraEnabled(BulletCam, false);
   if (GameObject* mc = MainCameraa.get())

@@ -44,6 +44,9 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   ObjectRef Fire1;
   ObjectRef Fire2;
   ObjectRef ZoomSlider1;
+  // The running hunt's display (scope overlay, labels, controls, alerts): hidden while a bullet
+  // camera shows a shot and its kill, so nothing covers the show and no control can be pressed.
+  ObjectRef RunningHud;
   // Beside the zoom slider: the scope's magnification, e.g. "4×".
   Ref<Text> ZoomReadout;
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "animals/Patrol.h"
+#include "app/Bot.h"
 #include "content/PlayScene.h"
+#include "platform/ui.h"
 #include "mission/PlayScreenController.h"
 #include "platform/layers.h"
 #include "platform/render.h"
@@ -92,6 +94,52 @@ TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
   GameObject* rifle = engine.find("Player/PlayerCom2/Main Camera/PlayerCom1/Guns/Weapon0");
   ASSERT_NE(rifle, nullptr);
   EXPECT_EQ(rifle->layer(), layers::kPlayer);
+}
+
+// While a bullet camera shows a shot and the kill after it, no part of the running hunt's display
+// is drawn and neither the scope nor the thermal button can be pressed; then it all comes back.
+TEST(PlayScene, HudIsHiddenInEveryFrameOfABulletFlight) {
+  GameManager::resetForNewProcess();
+  GameManager::Instance().CurrentLevelNumber = 2;
+  Engine engine;
+  engine.beginBatch();
+  buildPlayScene(engine, data());
+  engine.endBatch();
+  Bot bot(engine);
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  PlayScreenController& psc = *gh->PSC.get();
+  GameObject* running = psc.RunningHud.get();
+  ASSERT_NE(running, nullptr);
+  auto drawnFromTheRunningHud = [&] {
+    int n = 0;
+    for (const Component* w : describeFrame(engine).widgets)
+      for (const GameObject* o = &w->gameObject(); o; o = o->parentObject()) n += o == running;
+    return n;
+  };
+  Transform* controls = running->transform().find("AfterObj")->find("BulletBaseContainer");
+  Button* scope = controls->find("Scope")->gameObject().getComponent<Button>();
+  Button* thermal = controls->find("Thermal")->gameObject().getComponent<Button>();
+  int flightFrames = 0;
+  bool ended = false;
+  for (int frame = 0; frame < 60 * 60 && !ended; ++frame) {
+    engine.step();
+    if (psc.BulletCamActive) {
+      ++flightFrames;
+      ASSERT_EQ(drawnFromTheRunningHud(), 0) << "frame " << flightFrames << " of the flight shows the HUD";
+      ASSERT_FALSE(scope->isUsable());
+      ASSERT_FALSE(thermal->isUsable());
+    } else if (flightFrames > 0) {
+      ended = true;
+    }
+  }
+  ASSERT_TRUE(ended) << "the bot made no shot that a bullet camera showed";
+  EXPECT_GT(flightFrames, 60 * 4) << "a flight and its kill view last several seconds";
+  EXPECT_TRUE(running->activeSelf());
+  if (!gh->isComleted) {
+    EXPECT_GT(drawnFromTheRunningHud(), 0);
+    EXPECT_TRUE(scope->isUsable());
+  }
 }
 
 }  // namespace

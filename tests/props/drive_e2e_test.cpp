@@ -106,18 +106,18 @@ TEST_F(DriveE2E, DrivesAHundredMetresAndBackThenTheRifleWorksAgain) {
   ASSERT_TRUE(gameHandler::ObjDone);
 
   // A fresh hunter sees the pickup's price, buys it, and the drive control takes its place.
-  EXPECT_FALSE(object("HUD/AfterObj/Drive slot").activeSelf());
-  tap("HUD/AfterObj/Buy truck/Buy");
+  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Drive slot").activeSelf());
+  tap("HUD/RunningHud/AfterObj/Buy truck/Buy");
   EXPECT_EQ(engine.store().getInt("Car0"), 1);
   EXPECT_EQ(g.GetCoins(), 50);
-  EXPECT_FALSE(object("HUD/AfterObj/Buy truck").activeSelf());
+  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Buy truck").activeSelf());
 
   GameObject& player = object("Player");
   const Vec3 stand = player.transform().position();
-  tap("HUD/AfterObj/Drive slot/Drive");
+  tap("HUD/RunningHud/AfterObj/Drive slot/Drive");
   ASSERT_TRUE(g.IsSniperControls) << "the drive control did not switch to the truck";
   EXPECT_FALSE(player.activeSelf());
-  EXPECT_FALSE(object("HUD/AfterObj/BulletBaseContainer").activeSelf());
+  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/BulletBaseContainer").activeSelf());
   EXPECT_TRUE(object("HUD/Driving controls").activeSelf());
   car* truck = engine.findObjectOfType<car>();
   ASSERT_NE(truck, nullptr);
@@ -156,10 +156,10 @@ TEST_F(DriveE2E, DrivesAHundredMetresAndBackThenTheRifleWorksAgain) {
   EXPECT_EQ(Camera::main()->gameObject().name(), "Main Camera");
 
   const int shots = g.BulletsCounter;
-  tap("HUD/AfterObj/BulletBaseContainer/Fire");
+  tap("HUD/RunningHud/AfterObj/BulletBaseContainer/Fire");
   engine.runFrames(60);
   EXPECT_EQ(g.BulletsCounter, shots + 1) << "the fire control does not shoot after the drive";
-  tap("HUD/AfterObj/BulletBaseContainer/Scope");
+  tap("HUD/RunningHud/AfterObj/BulletBaseContainer/Scope");
   EXPECT_TRUE(engine.findWithTag("ZoomCam")->getComponent<Camera>()->enabled()) << "the scope does not open";
 }
 
