@@ -29,6 +29,8 @@ GameSounds make() {
   s.alert = AudioClip::synthesize("alert", {Layer{W::Sine, 740, 740, 0, 0.15f, 0.4f, 0.005f, 0.03f, 0},
                                             Layer{W::Sine, 988, 988, 0.17f, 0.2f, 0.4f, 0.005f, 0.05f, 0}});
   s.keyClick = AudioClip::noiseBurst("key click", 0.02f, 0.3f, 60);
+  // The typewriter's second key: a shorter, brighter tap.
+  s.keyClick2 = AudioClip::noiseBurst("key click 2", 0.012f, 0.25f, 90);
   return s;
 }
 

@@ -9,7 +9,7 @@ namespace hunter {
 
 struct GameSounds {
   std::shared_ptr<AudioClip> shot, reload, headShot, bodyShot, deerDeath, doeDeath, roar, playerDie, detect, button,
-      alert, keyClick;
+      alert, keyClick, keyClick2;
 };
 
 // Synthesised once per process; every scene shares them.

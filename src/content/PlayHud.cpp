@@ -222,8 +222,10 @@ void buildBriefings(Build& s, GameObject& hud) {
   gh.Objective = &objective;
   overviewCamera(s, objective);
   ui::label(e, "Title", objective, ui::kTop, {0, -80}, {900, 60}, "LEVEL " + std::to_string(gm.CurrentLevelNumber), 44);
-  ui::label(e, "Objective text", objective, ui::kCentre, {0, 60}, {1000, 140}, entry.objective, 28);
-  ui::label(e, "Reward text", objective, ui::kCentre, {0, -40}, {1000, 50}, entry.reward, 24, Color{1, 0.85f, 0.3f, 1});
+  Text& objectiveText = ui::label(e, "Objective text", objective, ui::kCentre, {0, 60}, {1000, 140}, entry.objective, 28);
+  Text& rewardText =
+      ui::label(e, "Reward text", objective, ui::kCentre, {0, -40}, {1000, 50}, entry.reward, 24, Color{1, 0.85f, 0.3f, 1});
+  typeBriefing(s, objectiveText, rewardText);
   GameObject& obj = ui::node(e, "Obj", objective, ui::kCentre, {0, 150}, {700, 40});
   ui::label(e, "Place", obj, ui::kCentre, {0, 0}, {700, 40},
             s.data.content.stands[static_cast<size_t>(mission.campaign ? mission.campaign->stand : 0)].name,
@@ -422,6 +424,7 @@ void buildHud(Build& s) {
   s.gh->AfterObj = &after;
   buildMissionDisplay(s, after);
   buildShootingControls(s, after);
+  buildTutorial(s, after);
   buildAimAndWarnings(s, running, after);
   buildBriefings(s, hud);
   buildResultPanels(s, hud);

@@ -68,6 +68,11 @@ void overviewCamera(Build& s, GameObject& briefing);
 
 // The running mission's display and controls, the briefings, the result and pause panels.
 void buildHud(Build& s);
+// The tutorial over the running mission, for a first-time player's first mission only: it hides
+// the scope and fire buttons until their steps.
+void buildTutorial(Build& s, GameObject& after);
+// Types the briefing's objective and reward lines when the briefing first shows.
+void typeBriefing(Build& s, Text& objective, Text& reward);
 
 // Every campaign level's and wanted target's content, inactive until the dressing switches one on.
 void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing, WantedLevelController& wanted);

@@ -22,6 +22,8 @@ void TUTORIALCONTROLLER::update() {
   // On a desktop the mouse also plays finger 0: that touch is the same press as the click.
   const bool emulated = input.mouseEmulatesTouch() && click;
   if (input.touchCount() > 0 && input.getTouch(0).phase == TouchPhase::Began && !emulated) Flag += 1;
+  // Without a mouse or a touch screen a key (or a controller button) is the press.
+  if (!click && !(input.touchCount() > 0 && input.getTouch(0).phase == TouchPhase::Began) && input.anyKeyDown()) Flag += 1;
 
   switch (Flag) {
     case 1:

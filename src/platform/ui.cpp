@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/touch_controls.h"
 
 namespace hunter {
 
@@ -189,6 +190,11 @@ void UiSystem::readInput() {
 }
 
 void UiSystem::readNavigationKeys(const Input& input) {
+  // While the game holds the pointer (a hunt in progress) the arrows steer the game, not the UI.
+  if (const auto* touch = engine_.findService<TouchControlsSystem>(); touch && touch->cursorLocked()) {
+    keyboardMode_ = false;
+    return;
+  }
   const bool shift = input.getKey(Key::LeftShift) || input.getKey(Key::RightShift);
   const struct {
     Key key;

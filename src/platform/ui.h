@@ -284,7 +284,8 @@ enum class NavDirection { Up, Down, Left, Right, Next, Previous };
 // its range. A widget is reachable when a press at its centre would operate it: usable, and not
 // covered by a panel over it, so an overlay keeps the keys to itself. Once keys are in use a
 // selection that stops being reachable (its panel closed) moves to the first reachable widget;
-// a pointer press ends keyboard mode and selects what it pressed.
+// a pointer press ends keyboard mode and selects what it pressed. While the touch controls hold
+// the pointer locked (the game is being steered) the keys are left to the game.
 class UiSystem : public EngineService {
  public:
   static constexpr int kMousePointer = -1;

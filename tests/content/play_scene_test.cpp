@@ -144,3 +144,45 @@ TEST(PlayScene, HudIsHiddenInEveryFrameOfABulletFlight) {
 
 }  // namespace
 }  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// The first mission of a new player walks through aim, scope and fire; later missions do not, and
+// the briefing types its objective line.
+TEST(PlayScene, OnlyAFirstTimePlayersFirstMissionHasTheTutorial) {
+  const struct {
+    const char* name;
+    int level;
+    int unlocked;
+    bool tutorial;
+  } cases[] = {{"fresh level 1", 1, 0, true}, {"level 1 again", 1, 4, false}, {"level 2", 2, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameManager::resetForNewProcess();
+    GameManager::Instance().CurrentLevelNumber = c.level;
+    Engine engine;
+    engine.store().setInt("LevelUnlock", c.unlocked);
+    engine.beginBatch();
+    buildPlayScene(engine, data());
+    engine.endBatch();
+    engine.step();
+    gameHandler* gh = gameHandler::_instancee.get();
+    ASSERT_NE(gh, nullptr);
+    Transform* objectiveText = gh->Objective->transform().find("Objective text");
+    ASSERT_NE(objectiveText, nullptr);
+    const std::string& full = data().levels.levels[static_cast<size_t>(c.level)].objective;
+    const std::string& typed = objectiveText->gameObject().getComponent<Text>()->text;
+    EXPECT_LT(typed.size(), full.size());  // typing has begun
+    EXPECT_EQ(full.rfind(typed, 0), 0u);
+    gh->PlayGame();
+    engine.runFrames(3);
+    Transform* fire = gh->AfterObj->transform().find("BulletBaseContainer/Fire");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->gameObject().activeSelf(), !c.tutorial);
+    EXPECT_EQ(gh->AfterObj->transform().find("Tutorial") != nullptr, c.tutorial);
+  }
+}
+
+}  // namespace
+}  // namespace hunter
