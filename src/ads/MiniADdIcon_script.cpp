@@ -56,6 +56,8 @@ void MiniADdIcon_script::onFirstRun() {
     endMarker = Vec3(-width, startMarker.y, startMarker.z);
   }
   if (switchadicon && (!ownImage() || !childImage())) switchadicon = false;
+  // The child waits beside the icon; it is only seen while it slides in.
+  if (UiImage* next = childImage()) next->setEnabled(false);
 
   checkurl = false;
   checkshowadd = true;
@@ -192,6 +194,7 @@ void MiniADdIcon_script::switchicontransitionmanager() {
   if (!switchadicon) return;
   if (isNicon) {
     checktransition = true;
+    if (UiImage* next = childImage()) next->setEnabled(true);
     startTime = engine().time().realTime();
     isTransicon = false;
     journeyLength = glm::distance(startMarker, endMarker);
@@ -206,6 +209,7 @@ void MiniADdIcon_script::do_transition() {
   setLocalPosition(glm::mix(startMarker, endMarker, static_cast<float>(std::clamp(t, 0.0, 1.0))));
   if (t <= 1) return;
   checktransition = false;
+  if (UiImage* next = childImage()) next->setEnabled(false);
   setLocalPosition(startMarker);
   if (UiImage* image = ownImage())
     if (UiImage* next = childImage()) image->sprite = next->sprite;

@@ -11,7 +11,8 @@
 // a worker thread, and a body that does not decode is neither shown nor kept. A failed download
 // of the next icon is tried again after a back-off, at most once per switch period.
 //
-// The icon draws on its own UiImage; the child needs a UiImage for switching.
+// The icon draws on its own UiImage; the child needs a UiImage for switching, and is drawn only
+// while it slides in.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -74,6 +74,7 @@ void WendamoAds::onFirstRun() {
     logInfo("Promotion catalogue: no address is set; the promotion icon stays hidden");
     return;
   }
+  if (const std::string saved = engine().store().getString(kSavedCatalogueKey); !saved.empty()) loadCatalogue(saved);
   request(Wendamolocal::kCatalogue);
 }
 
@@ -92,6 +93,8 @@ void WendamoAds::NetworkCallFailure(std::string_view text) {
   }
 }
 
-void WendamoAds::NetworkCallSuccess(std::string_view text) { loadCatalogue(text); }
+void WendamoAds::NetworkCallSuccess(std::string_view text) {
+  if (loadCatalogue(text)) engine().store().setString(kSavedCatalogueKey, text);
+}
 
 }  // namespace hunter

@@ -2,7 +2,8 @@
 // The promotion catalogue: which icons of the maker's other games the cross-promotion icon can
 // show. At its first run it fetches the catalogue from the address stored under
 // "PromoCatalogueUrl" (and, if that fails, "PromoCatalogueFallbackUrl"); with no address set
-// nothing is requested and the catalogue stays empty, so the icon stays hidden.
+// nothing is requested and the catalogue stays empty, so the icon stays hidden. The last good
+// reply is kept under "PromoCatalogue", so an offline start still shows the cached icons.
 //
 // The catalogue is a JSON object {"icons": ["https://host/path/<store id>.png", ...]}. Only
 // http and https addresses are kept, at most kMaxEntries of them, each at most kMaxUrlLength
@@ -20,6 +21,7 @@ class WendamoAds : public Clonable<WendamoAds, FabloraNetworkHandlerDelegate> {
  public:
   static constexpr std::string_view kCatalogueUrlKey = "PromoCatalogueUrl";
   static constexpr std::string_view kFallbackUrlKey = "PromoCatalogueFallbackUrl";
+  static constexpr std::string_view kSavedCatalogueKey = "PromoCatalogue";
   static constexpr std::size_t kMaxEntries = 64;
   static constexpr std::size_t kMaxUrlLength = 2048;
 

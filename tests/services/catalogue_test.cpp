@@ -126,7 +126,28 @@ TEST_F(CatalogueTest, ServiceLayerFetchesTheConfiguredCatalogueAndFallsBack) {
   EXPECT_EQ(server.requests("/broken"), 1);
 }
 
+TEST_F(CatalogueTest, TheLastGoodCatalogueServesAnOfflineStart) {
+  const std::string reply = R"({"icons": ["https://cdn.example/i/com.maker.a.png"]})";
+  server.serve("/catalogue", reply);
+  engine.store().setString(WendamoAds::kCatalogueUrlKey, server.url("/catalogue"));
+  ensureServiceLayer(engine);
+  ASSERT_TRUE(stepUntil([] { return !WendamoAds::arlist.empty(); }));
+  EXPECT_EQ(engine.store().getString(WendamoAds::kSavedCatalogueKey), reply);
+
+  // The next start, offline: the saved catalogue, and no request.
+  WendamoAds::resetCatalogue();
+  Engine next;
+  next.store().setString(WendamoAds::kCatalogueUrlKey, server.url("/catalogue"));
+  next.store().setString(WendamoAds::kSavedCatalogueKey, reply);
+  next.app().setReachabilityOverride(false);
+  ensureServiceLayer(next);
+  next.runFrames(5);
+  EXPECT_EQ(WendamoAds::arlist, std::vector<std::string>{"https://cdn.example/i/com.maker.a.png"});
+  EXPECT_EQ(server.requests("/catalogue"), 1);
+}
+
 TEST_F(CatalogueTest, NoAddressMeansNoRequest) {
+  engine.store().setString(WendamoAds::kSavedCatalogueKey, R"({"icons": ["https://cdn.example/i/a.png"]})");
   ensureServiceLayer(engine);
   engine.runFrames(10);
   EXPECT_TRUE(WendamoAds::arlist.empty());

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Screenshots of the consent screen, the splash and the main menu with its promotion icon, taken
+# from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/.
+# The main menu's icons come from the icon cache: two icons drawn here with ImageMagick and a
+# saved catalogue naming them, so no network is needed.
+# Needs: the built hunter (build/default), xvfb, imagemagick, sqlite3, fonts-dejavu-core.
+set -eu
+cd "$(dirname "$0")/.."
+hunter=$(pwd)/build/default/hunter
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
+bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# shot DATA_DIR SCRIPT SECONDS OUT: the game from scene 0, a picture of the screen SECONDS later.
+shot() {
+  xvfb-run -a -s "-screen 0 1280x720x24" sh -c "
+    '$hunter' --data-dir '$1' --script '$2' --frames 100000 & game=\$!
+    sleep $3; import -window root '$4'; kill \$game; wait \$game || true" >/dev/null 2>&1
+  echo "wrote $4"
+}
+
+# The consent screen: tick the box (bottom left) after a second.
+printf 'frame 60 click 107 50\n' > "$work/tick.txt"
+shot "$work/consent" "$work/tick.txt" 3 docs/consent.png
+# Tick, accept (bottom right), and the splash.
+printf 'frame 60 click 107 50\nframe 90 click 1090 50\n' > "$work/accept.txt"
+shot "$work/splash" "$work/accept.txt" 4 docs/splash.png
+
+mkdir -p "$work/menu"
+icon() {
+  "$convert" -size 256x256 xc:none -fill "$2" -draw 'roundrectangle 8,8 248,248 40,40' \
+    -fill '#ffffff' -draw "$3" -font "$bold" -pointsize 40 -fill '#ffffff' -gravity south -annotate +0+22 "$4" \
+    "$work/menu/$1.png"
+}
+icon com.hunter.fishing '#1f6f9c' 'ellipse 128,112 70,34 0,360 polygon 190,112 236,80 236,144' 'FISHING'
+icon com.hunter.ducks '#7a5a1c' 'ellipse 118,120 62,40 0,360 circle 176,82 176,58 polygon 196,80 232,88 196,96' 'DUCKS'
+catalogue='{"icons": ["https://promo.example/icons/com.hunter.fishing.png", "https://promo.example/icons/com.hunter.ducks.png"]}'
+sqlite3 "$work/menu/settings.db" "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK(kind IN (0, 1)), ival INTEGER, sval TEXT) WITHOUT ROWID;
+  INSERT INTO kv VALUES('Consenttttt', 0, 1, NULL);
+  INSERT INTO kv VALUES('ConsentAd', 0, 1, NULL);
+  INSERT INTO kv VALUES('PromoCatalogueUrl', 1, NULL, 'http://127.0.0.1:9/catalogue.json');
+  INSERT INTO kv VALUES('PromoCatalogue', 1, NULL, '$catalogue');"
+: > "$work/none.txt"
+shot "$work/menu" "$work/none.txt" 10 docs/main_menu_promo.png
