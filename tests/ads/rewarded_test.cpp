@@ -60,7 +60,9 @@ TEST_P(RewardedRequestTest, ShowsTheReadyPlacementPreferringOneAndPreparesOne) {
   EXPECT_EQ(RewardedVideo::request(ads()), c.shown >= 0);
   EXPECT_EQ(ads().showingPlacement(), c.shown);
   // Whatever was not shown from placement 1 is on its way for the next request.
-  if (c.shown != 1) EXPECT_TRUE(ads().isLoading(1) || ads().isReady(1));
+  if (c.shown != 1) {
+    EXPECT_TRUE(ads().isLoading(1) || ads().isReady(1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, RewardedRequestTest,
