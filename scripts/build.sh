@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one preset: default, debug or asan.
+# Configures (once) and builds one preset: default, debug, asan or fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"

@@ -10,6 +10,11 @@ namespace hunter {
 namespace {
 
 constexpr float kValleyHalf = 120.0f;  // keep places 8 m inside the 256 m terrain
+// Far more than a valley holds; each stand shapes every terrain cell and each animal and route
+// point is a scene object, so the bounds keep a hostile file from stalling the scene build.
+constexpr size_t kMaxStands = 64;
+constexpr size_t kMaxAnimalsPerLevel = 64;
+constexpr size_t kMaxRoutePoints = 1024;
 
 const char* const kAppearances[] = {"deer", "doe", "boar", "bear", "wolf", "cow"};
 
@@ -76,7 +81,9 @@ GameContent loadGameContent(const std::filesystem::path& file) {
   GameContent c;
 
   const auto& stands = top.array("stands");
-  if (stands.empty()) top.failEntry("'stands' must list at least one hunting stand");
+  if (stands.empty() || stands.size() > kMaxStands)
+    top.failEntry("'stands' must list 1 to " + std::to_string(kMaxStands) + " hunting stands, got " +
+                  std::to_string(stands.size()));
   for (size_t i = 0; i < stands.size(); ++i) {
     DataReader r(name, "stands[" + std::to_string(i) + "]", stands[i]);
     r.onlyKeys({"name", "x", "z", "facing"});
@@ -98,6 +105,9 @@ GameContent loadGameContent(const std::filesystem::path& file) {
     l.stand = readStand(r, c.stands.size());
     l.limits = readLimits(DataReader(name, r.where() + ".limits", r.object("limits")));
     const auto& animals = r.array("animals");
+    if (animals.size() > kMaxAnimalsPerLevel)
+      r.failEntry("'animals' may list at most " + std::to_string(kMaxAnimalsPerLevel) + ", got " +
+                  std::to_string(animals.size()));
     for (size_t k = 0; k < animals.size(); ++k) {
       DataReader a(name, r.where() + ".animals[" + std::to_string(k) + "]", animals[k]);
       a.onlyKeys({"kind", "role", "bearing", "distance", "patrol", "male", "appearance", "escape"});
@@ -153,7 +163,9 @@ GameContent loadGameContent(const std::filesystem::path& file) {
     w.stand = readStand(r, c.stands.size());
     w.start = readPlace(DataReader(name, r.where() + ".start", r.object("start")));
     const auto& route = r.array("route");
-    if (route.empty()) r.failEntry("'route' must hold at least one point");
+    if (route.empty() || route.size() > kMaxRoutePoints)
+      r.failEntry("'route' must hold 1 to " + std::to_string(kMaxRoutePoints) + " points, got " +
+                  std::to_string(route.size()));
     for (size_t k = 0; k < route.size(); ++k)
       w.route.push_back(readPlace(DataReader(name, r.where() + ".route[" + std::to_string(k) + "]", route[k])));
     w.limits = readLimits(DataReader(name, r.where() + ".limits", r.object("limits")));

@@ -524,8 +524,11 @@ void Engine::destroyComponentNow(Component& c) {
 void Engine::destroyNow(GameObject& object) {
   ObjectId id = object.id_;
   object.destroyRequested_ = true;
-  // Children first, so a parent's onDestroy still finds nothing half-freed below it.
-  std::vector<GameObject*> kids = object.children_;
+  // Children first, so a parent's onDestroy still finds nothing half-freed below it. The list is
+  // taken whole: each child taking itself out of it one by one would make the teardown of a
+  // parent with n children cost n squared.
+  std::vector<GameObject*> kids;
+  kids.swap(object.children_);
   for (GameObject* k : kids)
     if (detail::resolveObject(k->id_)) destroyNow(*k);
   if (!detail::resolveObject(id)) return;

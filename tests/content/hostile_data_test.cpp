@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 
+#include "content/ContentData.h"
 #include "content/DataFile.h"
 #include "content/LevelData.h"
 #include "fixtures/TempDir.h"
@@ -90,6 +92,67 @@ TEST(DataFileMessages, AHugeWrongValueIsDescribedNotPrinted) {
       EXPECT_NE(message.find("levels[0]"), std::string::npos) << message;
       EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
+  }
+}
+
+// The real content with one list grown far past what a valley holds: refused at once with the
+// bound, instead of a scene build that takes seconds per frame of it.
+TEST(DataFileBounds, ListsFarLargerThanAValleyHoldsAreRefused) {
+  const nlohmann::json real = readDataFile(fs::path(HUNTER_SOURCE_ASSETS) / "content.json");
+  const struct {
+    const char* label;
+    std::function<void(nlohmann::json&)> grow;
+    const char* expected;
+  } cases[] = {
+      {"16k stands",
+       [](nlohmann::json& c) {
+         const nlohmann::json stand = c["stands"][0];
+         for (int i = 0; i < 16000; ++i) c["stands"].push_back(stand);
+       },
+       "1 to 64 hunting stands"},
+      {"20k animals in a level",
+       [](nlohmann::json& c) {
+         const nlohmann::json animal = c["levels"][0]["animals"][0];
+         for (int i = 0; i < 20000; ++i) c["levels"][0]["animals"].push_back(animal);
+       },
+       "at most 64"},
+      {"a 200k-point wanted route",
+       [](nlohmann::json& c) {
+         const nlohmann::json point = c["wanted"][0]["route"][0];
+         for (int i = 0; i < 200000; ++i) c["wanted"][0]["route"].push_back(point);
+       },
+       "1 to 1024 points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    nlohmann::json content = real;
+    c.grow(content);
+    testing::TempDir dir("hunter-bounds");
+    const fs::path file = dir.path() / "content.json";
+    testing::writeFile(file, content.dump());
+    try {
+      loadGameContent(file);
+      ADD_FAILURE() << "accepted";
+    } catch (const DataFileError& e) {
+      EXPECT_LE(std::string_view(e.what()).size(), kShortMessage);
+      EXPECT_NE(std::string_view(e.what()).find(c.expected), std::string_view::npos) << e.what();
+    }
+  }
+}
+
+TEST(DataFileBounds, AnIntegerAboveEveryLimitIsNotReadAsANegativeOne) {
+  testing::TempDir dir("hunter-bounds");
+  nlohmann::json levels = readDataFile(fs::path(HUNTER_SOURCE_ASSETS) / "levels.json");
+  levels["levels"][3]["bullets"] = std::numeric_limits<uint64_t>::max();
+  const fs::path file = dir.path() / "levels.json";
+  testing::writeFile(file, levels.dump());
+  try {
+    loadLevelTable(file);
+    FAIL() << "18446744073709551615 bullets were accepted";
+  } catch (const DataFileError& e) {
+    EXPECT_NE(std::string_view(e.what()).find("'bullets' must be a whole number from 0 to 1000"),
+              std::string_view::npos)
+        << e.what();
   }
 }
 

@@ -216,5 +216,22 @@ TEST(Maths, EngineConventions) {
   expectNear(lookRotation({0, 0, 1}) * axis::right, {1, 0, 0});
 }
 
+// One by one, each child would scan and shift its parent's list: minutes at this size, past the
+// suite's time limit. Taken whole, the teardown is a fraction of a second.
+TEST(ObjectTeardown, AParentWithAMillionChildrenGoesInOneLinearPass) {
+  Engine engine;
+  GameObject& route = engine.createObject("route");
+  GameObject& keep = engine.createObject("keep");
+  for (int i = 0; i < 1'000'000; ++i) engine.createObject("Route point", &route);
+  GameObject& last = engine.find("route")->transform().getChild(999'999)->gameObject();
+  const ObjectRef lastRef = &last;
+  engine.destroy(route);
+  engine.step();
+  EXPECT_EQ(engine.objectCount(), 1u);
+  EXPECT_EQ(engine.find("route"), nullptr);
+  EXPECT_FALSE(lastRef);
+  EXPECT_EQ(engine.find("keep"), &keep);
+}
+
 }  // namespace
 }  // namespace hunter
