@@ -218,6 +218,8 @@ struct SettingsStore::Impl {
   SqliteStatus openReadOnly() {
     SqliteFile::Options options;
     options.access = SqliteFile::Access::ReadOnly;
+    // Opening happens at start-up, never in a frame: a writer finishing its commit is waited for.
+    options.busyTimeoutMs = 250;
     SqliteFile::Opened opened = SqliteFile::open(file, options);
     if (!opened.file) return opened.status;
     Cache loaded;

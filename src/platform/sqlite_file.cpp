@@ -276,7 +276,9 @@ SqliteFile::Opened SqliteFile::open(const fs::path& path, const Options& options
   };
 
   Attempt first = attempt(false);
-  if (!writable && !first.file && !first.status.damaged()) {
+  // Only the missing shared-memory file calls for reading the file as it stands: after any other
+  // failure (a lock, a log that needs recovery) that would show older values than are saved.
+  if (!writable && !first.file && first.status.code == SQLITE_CANTOPEN) {
     Attempt asStored = attempt(true);
     if (asStored.file || asStored.status.damaged()) first = std::move(asStored);
   }

@@ -34,6 +34,7 @@ struct Progress {
 
 Progress readProgress(const fs::path& dir) {
   auto store = SettingsStore::openForReading(dir);
+  EXPECT_FALSE(store->listAll().empty()) << store->cannotSaveReason();
   return {store->getInt("Coins"), store->getInt("LevelUnlock")};
 }
 
@@ -86,7 +87,9 @@ TEST(KillTest, MissionsKilledAtRandomMomentsNeverLoseASavedValue) {
       ++landed;
     } else {
       ++finished;
-      ASSERT_TRUE(alive || WIFEXITED(status)) << status;
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "attempt " << attempt << ": a mission that was not killed ended with status " << status
+          << (alive ? " after the kill was sent" : "");
     }
 
     const Progress now = readProgress(dir.path());
