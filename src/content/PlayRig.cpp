@@ -64,6 +64,11 @@ void buildPlayer(Build& s) {
   // Only the animals (their bodies sit on the ray-ignoring layer, their zones on "PossibleTarget").
   ac.cullingMask = layers::bit(layers::kIgnoreRaycast) | layers::bit(layers::kPossibleTarget);
   animalCam.addComponent<ThermalCamView>().NormalCam = zoomCam.getComponent<Camera>();
+  // The animals this camera draws over the thermal picture glow too: its own filter maps them
+  // by their heat (the picture under them, already mapped and cold, maps to itself).
+  ColorFilter& animalThermal = animalCam.addComponent<ColorFilter>();
+  animalThermal.setEnabled(false);
+  animalCam.addComponent<checkinfra>().CFP = &animalThermal;
 
   GameObject& guns = e.createObject("PlayerCom1", &mainCam);  // the gun half, turned with the view
   guns.setActive(false);

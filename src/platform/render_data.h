@@ -231,7 +231,8 @@ class QualitySettings : public EngineService {
 // A full-screen colour effect on the camera of its object (the thermal view's tint).
 class ColorFilter : public Clonable<ColorFilter> {
  public:
-  Color color{1.0f, 0.35f, 0.1f, 1.0f};
+  // The colour of lukewarm things on the thermal scale (cold is near black, hot white-yellow).
+  Color color{0.5f, 0.08f, 0.42f, 1.0f};
   // 0 leaves the picture as it is, 1 replaces it by the filter's mapping.
   float intensity = 1;
 };

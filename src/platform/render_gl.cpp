@@ -130,12 +130,20 @@ uniform float uIntensity;
 out vec4 fragColor;
 void main() {
   vec4 s = texture(uScene, gl_FragCoord.xy / uTargetSize);
+  // A little of the picture's brightness keeps the shapes of a cold scene readable; heat itself
+  // (the target's alpha) decides the colour. An iron-bow scale: cold is near black, the filter's
+  // colour marks lukewarm, then orange, and the hottest is white-yellow.
   float lum = dot(s.rgb, vec3(0.299, 0.587, 0.114));
-  float heat = clamp(s.a + lum * 0.12, 0.0, 1.0);
-  vec3 cold = vec3(0.04, 0.03, 0.16);
-  vec3 mid = uFilterColor.rgb;
-  vec3 hot = vec3(1.0, 0.98, 0.82);
-  vec3 mapped = heat < 0.5 ? mix(cold, mid * 0.8, heat * 2.0) : mix(mid * 0.8, hot, (heat - 0.5) * 2.0);
+  float heat = clamp(s.a + lum * 0.15, 0.0, 1.0);
+  vec3 cold = vec3(0.01, 0.01, 0.03);
+  vec3 cool = vec3(0.06, 0.07, 0.2);
+  vec3 warm = uFilterColor.rgb;
+  vec3 orange = vec3(1.0, 0.55, 0.08);
+  vec3 hot = vec3(1.0, 1.0, 0.82);
+  vec3 mapped = heat < 0.35 ? mix(cold, cool, heat / 0.35)
+              : heat < 0.6  ? mix(cool, warm, (heat - 0.35) / 0.25)
+              : heat < 0.8  ? mix(warm, orange, (heat - 0.6) / 0.2)
+                            : mix(orange, hot, (heat - 0.8) / 0.2);
   fragColor = vec4(mix(s.rgb, mapped, uIntensity), s.a);
 }
 )";
@@ -467,6 +475,17 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   // The projection keeps the engine's left-handed axes, so faces seen from outside wind clockwise.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
+  // A camera that draws over an earlier picture (depth-only clear) filters only what it draws
+  // itself: its shapes mark the stencil, and the filter keeps to the marked pixels. A thermal
+  // animal camera thus makes its animals glow without mapping the picture under them twice.
+  const bool filtered = pass.filter && pass.filter->intensity > 0;
+  const bool filterOwnPixels = filtered && pass.clear == CameraClear::DepthOnly;
+  if (filterOwnPixels) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  }
   water_.clear();
   std::vector<Part> parts;
   for (const DrawItem& item : pass.opaque) {
@@ -490,7 +509,15 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   drawParticles(pass);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  if (pass.filter && pass.filter->intensity > 0) applyFilter(pass);
+  if (filterOwnPixels) {
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilMask(0x00);
+    applyFilter(pass);
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+  } else if (filtered) {
+    applyFilter(pass);
+  }
   // After the filter, so that a highlighted animal keeps its ring in the thermal view too.
   if (!pass.outlines.empty()) drawOutlines(pass);
   glBindVertexArray(0);

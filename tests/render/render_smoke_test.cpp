@@ -15,6 +15,8 @@
 #include "fixtures/VirtualDisplay.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
+#include "animals/Patrol.h"
+#include "shooting/PlayerLook.h"
 #include "app/render_demo.h"
 #include "app/window_main.h"
 #include "platform/app_services.h"
@@ -336,6 +338,65 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScopeOverlay, ::testing::Values(std::pair{1280
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
                            return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
                          });
+
+// Turns the view onto the nearest target animal and waits for the look to get there; returns it.
+GameObject* lookAtAnAnimal(Engine& engine) {
+  GameObject* view = engine.findWithTag("MainCamera");
+  PlayerLook* look = view ? view->getComponent<PlayerLook>() : nullptr;
+  if (!look) return nullptr;
+  Patrol* nearest = nullptr;
+  for (Patrol* p : engine.findObjectsOfType<Patrol>())
+    if (!nearest || glm::distance(p->transform().position(), view->transform().position()) <
+                        glm::distance(nearest->transform().position(), view->transform().position()))
+      nearest = p;
+  if (!nearest) return nullptr;
+  const Vec3 d = nearest->transform().position() + Vec3(0, 0.9f, 0) - view->transform().position();
+  look->PlayerYTargetAngle = std::remainder(glm::degrees(std::atan2(d.x, d.z)) - look->OffsetY, 360.0f);
+  look->PlayerXTargetAngle = -glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))) - look->OffsetX;
+  engine.runFor(2.5);
+  return &nearest->gameObject();
+}
+
+// Pixels of the picture where the animal's body is, and of the ground in a ring around it.
+struct AnimalContrast {
+  float animal = 0, around = 0;
+};
+AnimalContrast contrastAt(const Image& frame, const Camera& camera, const GameObject& animal) {
+  const Vec3 p = camera.worldToScreenPoint(animal.transform().position() + Vec3(0, 0.9f, 0));
+  const Vec3 q = camera.worldToScreenPoint(animal.transform().position() + Vec3(0, 1.9f, 0));
+  const float size = std::max(3.0f, std::abs(q.y - p.y));  // about a metre on screen
+  AnimalContrast c;
+  c.animal = luminance(patchOf(frame, {p.x - size * 0.2f, p.y - size * 0.2f, size * 0.4f, size * 0.4f}).mean);
+  float sum = 0;
+  for (Vec2 off : {Vec2(-3, -1), Vec2(3, -1), Vec2(-3, -2), Vec2(3, -2)})
+    sum += luminance(patchOf(frame, {p.x + off.x * size, p.y + off.y * size * 0.5f, size * 0.5f, size * 0.5f}).mean);
+  c.around = sum / 4;
+  return c;
+}
+
+// Thermal vision finds animals: in the rendered thermal frame the animal is much brighter than
+// the ground around it, whatever it looked like before.
+TEST_F(PlaySceneFrames, ThermalVisionShowsTheAnimalBrightOverColdGround) {
+  open(1280, 720, 2);
+  if (HasFatalFailure()) return;
+  GameObject* animal = lookAtAnAnimal(engine_);
+  ASSERT_NE(animal, nullptr);
+  const Camera& view = *engine_.findWithTag("MainCamera")->getComponent<Camera>();
+  const Image normal = shot_->capture(1);
+  const AnimalContrast before = contrastAt(normal, view, *animal);
+  Transform* thermal = screen().BulletBaseContainer->transform().find("Thermal");
+  ASSERT_NE(thermal, nullptr);
+  thermal->gameObject().getComponent<Button>()->click();
+  const Image hot = shot_->capture(2);
+  const AnimalContrast after = contrastAt(hot, view, *animal);
+  if (const char* keep = std::getenv("HUNTER_KEEP_FRAMES")) {
+    saveScreenshot(normal, std::filesystem::path(keep) / "thermal-before.png");
+    saveScreenshot(hot, std::filesystem::path(keep) / "thermal-after.png");
+  }
+  EXPECT_GT(after.animal, 0.7f) << "the animal does not glow";
+  EXPECT_LT(after.around, 0.2f) << "the ground is not cold";
+  EXPECT_GT(after.animal - after.around, before.animal - before.around + 0.3f) << "thermal vision does not make the animal stand out";
+}
 
 }  // namespace
 }  // namespace hunter
