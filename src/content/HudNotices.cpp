@@ -20,6 +20,10 @@ void ToastDisplay::lateUpdate() {
   if (UiImage* bg = p->getComponent<UiImage>()) bg->color.a = 0.75f * toast->alpha;
 }
 
+AdOverlayDisplay::AdOverlayDisplay() { HUNTER_OPERATION(AdOverlayDisplay, CloseVideo); }
+
+void AdOverlayDisplay::CloseVideo() { engine().service<AdMediation>().skipShowing(); }
+
 void AdOverlayDisplay::lateUpdate() {
   GameObject* p = panel.get();
   Text* t = label.get();
@@ -52,6 +56,7 @@ void buildHudNotices(Engine& e) {
   auto& ad = holder.addComponent<AdOverlayDisplay>();
   ad.panel = &video;
   ad.label = &videoText;
+  ui::button(e, "Close", video, ui::kTopRight, {-24, -24}, {200, 56}, "CLOSE").onClick.addOperationListener(&ad, "CloseVideo");
 }
 
 }  // namespace hunter

@@ -15,12 +15,15 @@ class ToastDisplay : public BehaviourOf<ToastDisplay> {
   void lateUpdate() override;
 };
 
-// On a full-screen panel with a Text child: shown while a rewarded video plays.
+// On a full-screen panel with a Text child: shown while a rewarded video plays. Its close control
+// ends the video early, which earns nothing.
 class AdOverlayDisplay : public BehaviourOf<AdOverlayDisplay> {
  public:
   Ref<Text> label;
   ObjectRef panel;
+  AdOverlayDisplay();
   void lateUpdate() override;
+  void CloseVideo();
 };
 
 // A canvas over everything with both displays; every scene builder adds one.

@@ -6,6 +6,7 @@
 #include "ads/MoreGames.h"
 #include "ads/MyReward.h"
 #include "ads/RateUS.h"
+#include "content/HudNotices.h"
 #include "platform/ads.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -106,6 +107,22 @@ TEST_F(RewardedTest, ACompletedVideoAddsOneHundredOnceAndASkippedOneNothing) {
   engine.runFor(3);
   EXPECT_EQ(ads().showingPlacement(), -1);
   EXPECT_EQ(coins(), RewardedVideo::kReward);
+}
+
+TEST_F(RewardedTest, ClosingTheVideoOnScreenEarnsNothing) {
+  ensureServiceLayer(engine);
+  buildHudNotices(engine);
+  engine.step();
+  makeReady(1);
+  rewardButton().OnShowRewardedVideo();
+  engine.runFor(0.5);
+  GameObject* close = engine.find("Notices/Rewarded video/Close");
+  ASSERT_NE(close, nullptr) << "the close control shows with the video";
+  close->getComponent<Button>()->click();
+  engine.runFor(3);
+  EXPECT_EQ(ads().showingPlacement(), -1);
+  EXPECT_EQ(engine.find("Notices/Rewarded video"), nullptr);
+  EXPECT_EQ(coins(), 0);
 }
 
 TEST_F(RewardedTest, EveryCompletionPaysOnceAcrossScenesAndExtraInstances) {
