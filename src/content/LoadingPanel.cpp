@@ -1,6 +1,7 @@
 #include "content/LoadingPanel.h"
 
 #include "content/UiBuild.h"
+#include "props/textLoader.h"
 
 namespace hunter {
 
@@ -18,6 +19,16 @@ LoadingManager& buildLoadingPanel(Engine& e, GameObject& parent, bool active) {
     dot.setActive(false);
     lm.loadingImages.push_back(&dot);
   }
+  // A hunting hint under the bar, picked when the panel first shows.
+  auto& hint = loading.addComponent<textLoader>();
+  hint.textLr = {"A head shot pays more than a body shot.",
+                 "Shoot the protected cows and the mission is lost.",
+                 "The first shot alarms every animal in the valley: make it count.",
+                 "Chargers come straight for the stand; stop them before they reach it.",
+                 "The thermal view shows warm bodies through the haze.",
+                 "The pickup truck behind the stand takes you round the valley.",
+                 "A courier's briefcase sets its receiver running: watch for the van."};
+  hint.LoadingText = &ui::label(e, "Hint", loading, ui::kCentre, {0, -170}, {1000, 40}, "", 24, Color{0.85f, 0.85f, 0.7f, 1});
   return lm;
 }
 

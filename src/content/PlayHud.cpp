@@ -8,6 +8,7 @@
 #include "content/LoadingPanel.h"
 #include "content/PlaySceneParts.h"
 #include "content/SceneProps.h"
+#include "props/ffSelf.h"
 #include "content/UiBuild.h"
 #include "content/WantedPosters.h"
 #include "mission/DesktopControls.h"
@@ -177,10 +178,10 @@ void buildAimAndWarnings(Build& s, GameObject& running, GameObject& after) {
   flash.setActive(false);
   s.rifle->MuzleFlash = &flash;
   GameObject& damage = ui::panel(e, "DamageImg", running, Color{0.6f, 0.0f, 0.0f, 0.25f}, false);
-  damage.addComponent<AutoHide>().seconds = 1.5f;
+  damage.addComponent<ffSelf>().offtime = 1.5f;
   s.rifle->DamageImg = &damage;
   GameObject& hit = ui::panel(e, "hitImage", running, Color{0.8f, 0.0f, 0.0f, 0.35f}, false);
-  hit.addComponent<AutoHide>().seconds = 1.0f;
+  hit.addComponent<ffSelf>().offtime = 1.0f;
   gh.hitImage = &hit;
   GameObject& out = ui::node(e, "OutOfBullets", running, ui::kCentre, {0, 120}, {520, 60});
   ui::label(e, "Text", out, ui::kCentre, {0, 0}, {520, 60}, "Out of bullets!", 34, Color{1, 0.4f, 0.3f, 1});
@@ -189,7 +190,7 @@ void buildAimAndWarnings(Build& s, GameObject& running, GameObject& after) {
   GameObject& alerted = ui::node(e, "Alerted", running, ui::kTop, {0, -100}, {600, 50});
   ui::label(e, "Text", alerted, ui::kCentre, {0, 0}, {600, 50}, "The shot echoes: the animals are on the alert!", 24,
             Color{1, 0.9f, 0.5f, 1});
-  alerted.addComponent<AutoHide>().seconds = 3.0f;
+  alerted.addComponent<ffSelf>().offtime = 3.0f;
   alerted.setActive(false);
   gh.Alerted = &alerted;
   // The alert's sound plays even while a bullet camera hides the alert itself.

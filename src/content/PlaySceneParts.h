@@ -76,6 +76,9 @@ void typeBriefing(Build& s, Text& objective, Text& reward);
 
 // Every campaign level's and wanted target's content, inactive until the dressing switches one on.
 void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing, WantedLevelController& wanted);
+// The hunting display's hide toggle, a tip about the truck, a windmill on the valley's rim.
+void buildSceneProps(Build& s);
+
 // The player's body on the stand (what a predator's bite reaches).
 void buildPlayerBody(Build& s);
 // Each level's scripted vehicles, started by a per-level cut-scene manager, and the predators' bite.

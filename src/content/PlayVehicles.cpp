@@ -72,7 +72,9 @@ void buildVehicles(Build& s) {
   // The driving display sits just above the hunting display, below the briefings and results.
   GameObject& after = *s.gh->AfterObj;
   GameObject& driving = ui::panel(e, "Driving controls", *s.hud, Color{0, 0, 0, 0}, false);
-  driving.transform().setSiblingIndex(after.transform().siblingIndex() + 1);
+  Transform* running = &after.transform();  // the hunting display's own panel on the HUD
+  while (running->parent() && running->parent() != &s.hud->transform()) running = running->parent();
+  driving.transform().setSiblingIndex(running->siblingIndex() + 1);
   drivingTouchControls(e, driving);
   Button& view = ui::button(e, "View", driving, ui::kBottomRight, {-230, 40}, {140, 80}, "VIEW (C)");
   view.onClick.addOperationListener(truck.drive, "BtnSwitchCame");
@@ -87,12 +89,14 @@ void buildVehicles(Build& s) {
        "W / S drive and reverse   A / D steer   SPACE brake   C view", 20);
 
   // The hunting display's drive control, inside the slot the pickup's shop entry shows once owned.
-  GameObject& slot = ui::node(e, "Drive slot", after, ui::kTopRight, {-20, -150}, {210, 56});
+  // Both sit in one holder, so hiding the display hides whichever of them the entry shows.
+  GameObject& holder = ui::node(e, "Truck control", after, ui::kTopRight, {-20, -150}, {210, 56});
+  GameObject& slot = ui::node(e, "Drive slot", holder, ui::kBottomLeft, {0, 0}, {210, 56});
   Button& drive = ui::button(e, "Drive", slot, ui::kBottomLeft, {0, 0}, {210, 56}, "DRIVE TRUCK", Color{0.45f, 0.3f, 0.1f, 0.95f});
   drive.onClick.addOperationListener(s.psc, "zoomOff");  // the scope closes before the rifle is left
   drive.onClick.addOperationListener(&shift, "ShiftControles");
-  GameObject& buy = ui::node(e, "Buy truck", after, ui::kTopRight, {-20, -150}, {210, 56});
-  auto& entry = after.addComponent<Car>();
+  GameObject& buy = ui::node(e, "Buy truck", holder, ui::kBottomLeft, {0, 0}, {210, 56});
+  auto& entry = holder.addComponent<Car>();
   entry.carNo = 0;
   entry.price = Car::kPickupPrice;
   entry.play = &slot;

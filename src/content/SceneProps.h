@@ -5,18 +5,6 @@
 
 namespace hunter {
 
-// Hides its object `seconds` (scaled time) after each activation: damage flashes, the alert.
-class AutoHide : public BehaviourOf<AutoHide> {
- public:
-  float seconds = 1.5f;
-  AutoHide() { HUNTER_SEQUENCE(AutoHide, HideLater); }
-  void onEnable() override { startSequence("HideLater"); }
-  Sequence HideLater() {
-    co_await waitSeconds(seconds);
-    gameObject().setActive(false);
-  }
-};
-
 // Opens or closes one panel: the buttons of overlays that have no controller operation of their own.
 class PanelToggle : public BehaviourOf<PanelToggle> {
  public:

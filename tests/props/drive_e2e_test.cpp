@@ -106,15 +106,15 @@ TEST_F(DriveE2E, DrivesAHundredMetresAndBackThenTheRifleWorksAgain) {
   ASSERT_TRUE(gameHandler::ObjDone);
 
   // A fresh hunter sees the pickup's price, buys it, and the drive control takes its place.
-  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Drive slot").activeSelf());
-  tap("HUD/RunningHud/AfterObj/Buy truck/Buy");
+  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Truck control/Drive slot").activeSelf());
+  tap("HUD/RunningHud/AfterObj/Truck control/Buy truck/Buy");
   EXPECT_EQ(engine.store().getInt("Car0"), 1);
   EXPECT_EQ(g.GetCoins(), 50);
-  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Buy truck").activeSelf());
+  EXPECT_FALSE(object("HUD/RunningHud/AfterObj/Truck control/Buy truck").activeSelf());
 
   GameObject& player = object("Player");
   const Vec3 stand = player.transform().position();
-  tap("HUD/RunningHud/AfterObj/Drive slot/Drive");
+  tap("HUD/RunningHud/AfterObj/Truck control/Drive slot/Drive");
   ASSERT_TRUE(g.IsSniperControls) << "the drive control did not switch to the truck";
   EXPECT_FALSE(player.activeSelf());
   EXPECT_FALSE(object("HUD/RunningHud/AfterObj/BulletBaseContainer").activeSelf());
