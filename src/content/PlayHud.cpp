@@ -273,7 +273,8 @@ void buildResultPanels(Build& s, GameObject& hud) {
   gh.LevelCompletBodyShot = &ui::label(e, "LevelCompletBodyShot", complete, ui::kCentre, {150, 10}, {300, 40}, "", 26);
   gh.LevelCompletTotalGold = &ui::label(e, "LevelCompletTotalGold", complete, ui::kCentre, {0, -45}, {600, 50}, "", 34,
                                         Color{1, 0.85f, 0.3f, 1});
-  gh.Gold1 = &ui::label(e, "Gold1", complete, ui::kCentre, {0, -95}, {600, 40}, "", 24);
+  ui::label(e, "Coins caption", complete, ui::kCentre, {-150, -95}, {300, 40}, "Your coins", 24);
+  gh.Gold1 = &ui::label(e, "Gold1", complete, ui::kCentre, {150, -95}, {300, 40}, "", 24, Color{1, 0.85f, 0.3f, 1});
   ui::button(e, "Replay", complete, ui::kBottom, {-300, 70}, {220, 70}, "REPLAY").onClick.addOperationListener(&gh, "Replay");
   Button& completeHome = ui::button(e, "Home", complete, ui::kBottom, {0, 70}, {220, 70}, "HOME");
   completeHome.onClick.addOperationListener(&gh, "Home");
@@ -287,7 +288,8 @@ void buildResultPanels(Build& s, GameObject& hud) {
   ui::label(e, "Title", failedGO, ui::kCentre, {0, 0}, {900, 70}, "MISSION FAILED", 48, Color{1, 0.4f, 0.3f, 1});
   gh.LevelFailedGO = &failedGO;
   gh.FailText = &ui::label(e, "FailText", fail, ui::kCentre, {0, 80}, {900, 60}, "", 34);
-  gh.Gold2 = &ui::label(e, "Gold2", fail, ui::kCentre, {0, 20}, {600, 40}, "", 24);
+  ui::label(e, "Coins caption", fail, ui::kCentre, {-150, 20}, {300, 40}, "Your coins", 24);
+  gh.Gold2 = &ui::label(e, "Gold2", fail, ui::kCentre, {150, 20}, {300, 40}, "", 24, Color{1, 0.85f, 0.3f, 1});
   ui::button(e, "Replay", fail, ui::kBottom, {-160, 70}, {220, 70}, "REPLAY").onClick.addOperationListener(&gh, "Replay");
   Button& failHome = ui::button(e, "Home", fail, ui::kBottom, {160, 70}, {220, 70}, "HOME");
   failHome.onClick.addOperationListener(&gh, "Home");

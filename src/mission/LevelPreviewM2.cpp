@@ -56,7 +56,7 @@ void LevelPreviewM2::update() {
   if (GameObject* scripts = engine().find("Scripts")) gh = scripts->getComponent<gameHandler>();
   // The countdown stands still once the mission is decided, so it cannot fail a won mission.
   if (!(gh && gh->isComleted) && TimerHandling::countDown(Totalime, Minutes, Seconds, m_text, dt, ranOut_) && gh)
-    gh->failMissionNow();
+    gh->failByTimeOut();
   if (Text* t = LevelInfoText.get()) t->text = std::to_string(gm.TotalDeerToKill) + " / " + std::to_string(gm.DeerDied);
 }
 

@@ -34,7 +34,7 @@ void TimerHandling::update() {
   gameHandler* gh = getComponent<gameHandler>();
   // The countdown stands still once the mission is decided, so it cannot fail a won mission.
   if (gh && gh->isComleted) return;
-  if (countDown(Totalime, Minutes, Seconds, m_text, engine().time().deltaTime(), ranOut_) && gh) gh->failMissionNow();
+  if (countDown(Totalime, Minutes, Seconds, m_text, engine().time().deltaTime(), ranOut_) && gh) gh->failByTimeOut();
 }
 
 }  // namespace hunter

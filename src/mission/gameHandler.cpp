@@ -24,6 +24,9 @@
 namespace hunter {
 namespace {
 
+// The failure screen's cause when the clock ran out, in the style of the other causes.
+constexpr const char* kTimeUpText = "Time Up !";
+
 GameManager& gm() { return GameManager::Instance(); }
 SettingsStore& store() { return Engine::current().store(); }
 
@@ -112,7 +115,7 @@ void gameHandler::resetMissionState() {
   // scene, and no animal runs (and clears it) before the player starts.
   g.IsFired = false;
   g.TotalBullets = tableEntry(Bullets, g.CurrentLevelNumber, "Bullets");
-  bulletsFailed = animalEscapedFailed = otherAnimalKilledFailed = false;
+  bulletsFailed = animalEscapedFailed = otherAnimalKilledFailed = timeRanOut = false;
   onlyKillByHeadshot = onlyKillByHeartShot = onlyKillByBrainShot = onlyKillByLungShot = false;
   showEquippedWeapon();
 }
@@ -137,6 +140,13 @@ bool gameHandler::failMissionNow() {
   if (!decideFailure()) return false;
   SHowLevelFail();
   return true;
+}
+
+bool gameHandler::failByTimeOut() {
+  if (isComleted) return false;
+  timeRanOut = true;
+  setText(FailText, kTimeUpText);
+  return failMissionNow();
 }
 
 void gameHandler::onEnable() {
@@ -201,6 +211,7 @@ void gameHandler::update() {
   // 5. The thermal-vision countdown.
   thermalCountdown();
   // 6. Failure text: the last raised cause in this order wins.
+  if (timeRanOut) setText(FailText, kTimeUpText);
   if (bulletsFailed) setText(FailText, "Out Off Bullets !");
   if (animalEscapedFailed) setText(FailText, "Target Escaped !");
   if (otherAnimalKilledFailed) setText(FailText, "You Killed Innocent !");
@@ -255,7 +266,7 @@ void gameHandler::GameTimer() {
     setText(TimeText, formatClock(Minutes, Seconds));
   } else if (!isComleted) {
     setText(TimeText, formatClock(0, 0));
-    failMissionNow();
+    failByTimeOut();
   }
 }
 
@@ -401,7 +412,7 @@ void gameHandler::AddingBullets() {
         shooting->RELOADGUN();
   gm().TotalBullets += 5;
   gm().GAMESTOPED = false;
-  bulletsFailed = animalEscapedFailed = otherAnimalKilledFailed = onlyKillByHeadshot = PlayerDied = false;
+  bulletsFailed = animalEscapedFailed = otherAnimalKilledFailed = onlyKillByHeadshot = PlayerDied = timeRanOut = false;
   setActive(GetMoreBullets, false);
 }
 

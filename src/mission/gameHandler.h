@@ -64,6 +64,8 @@ class gameHandler : public BehaviourOf<gameHandler> {
   Ref<Text> FailText;
   ObjectRef LevelManager;
   Ref<PlayScreenController> PSC;
+  // The clock ran out (the failure screen's cause; the other causes take precedence).
+  bool timeRanOut = false;
   bool bulletsFailed = false;
   bool animalEscapedFailed = false;
   bool otherAnimalKilledFailed = false;
@@ -140,6 +142,8 @@ class gameHandler : public BehaviourOf<gameHandler> {
   // the countdowns and a charging animal that catches the player end a mission this way. True
   // when this call decided it.
   bool failMissionNow();
+  // The same for a clock that ran out; the failure screen then says so.
+  bool failByTimeOut();
 
   // The quota of a mission number by the game's table; -1 for a number that names no mission (quota unchanged).
   static int quotaForLevel(int level);

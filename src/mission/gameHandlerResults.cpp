@@ -56,6 +56,8 @@ void gameHandler::SHowLevelFail() {
   setActive(PlayerCom2, false);
   setActive(PlayerPos, false);
   setActive(LevelFail, true);
+  // Extra bullets hid the title when they brought the mission back; a later failure has one again.
+  setActive(LevelFailedGO, true);
   setActive(LevelComplete, false);
   // The extra-bullets offer is for a mission lost by running out of bullets.
   setActive(GetMoreBullets, bulletsFailed);

@@ -157,7 +157,7 @@ TEST_F(Mission, ClockTextTable) {
   }
 }
 
-TEST_F(Mission, ClockRunOutFailsAtOnceWithoutACause) {
+TEST_F(Mission, ClockRunOutFailsAtOnceAndSaysSo) {
   gameHandler& h = build(4);
   start();
   h.Totaltime[4] = 0.01f;
@@ -165,8 +165,28 @@ TEST_F(Mission, ClockRunOutFailsAtOnceWithoutACause) {
   EXPECT_EQ(text(h.TimeText), "00:00");
   EXPECT_TRUE(h.LevelFail->activeSelf());
   EXPECT_TRUE(gm().GAMESTOPED);
-  EXPECT_EQ(text(h.FailText), "");
+  EXPECT_EQ(text(h.FailText), "Time Up !");
   EXPECT_EQ(eventCount("F_M_1_L_"), 1);
+}
+
+// After extra bullets brought a mission back, a second failure shows its own cause (not the
+// first one's) under the panel's title.
+TEST_F(Mission, ASecondFailureAfterExtraBulletsShowsItsOwnCauseAndTheTitle) {
+  gameHandler& h = build(2);
+  start();
+  engine.step();
+  gm().BulletsCounter = 5;
+  engine.runFor(10.1);
+  ASSERT_EQ(text(h.FailText), "Out Off Bullets !");
+  ASSERT_TRUE(h.LevelFailedGO->activeInHierarchy());
+  gameHandler::Added = true;
+  engine.step();
+  ASSERT_FALSE(h.LevelFailedGO->activeSelf());
+  h.Totaltime[2] = 0.01f;
+  engine.runFrames(3);
+  EXPECT_TRUE(h.LevelFail->activeSelf());
+  EXPECT_TRUE(h.LevelFailedGO->activeInHierarchy());
+  EXPECT_EQ(text(h.FailText), "Time Up !");
 }
 
 TEST_F(Mission, ClockRunOutWhileSuccessPendingShowsNoFailure) {
