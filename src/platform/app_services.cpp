@@ -87,8 +87,10 @@ std::string checkUrl(std::string_view url, std::string& target) {
     if (c < 0x20 || c == 0x7f) return "it contains a control character at position " + std::to_string(i);
     if (c == ' ') return "it contains whitespace at position " + std::to_string(i);
     if (c >= 0x80) return "it contains a non-ASCII byte at position " + std::to_string(i) + " (percent-encode it)";
-    // One '?' is the query separator that store and web links need; any other is refused.
+    // One '?' is the query separator that store and web links need; any other is refused. '&'
+    // separates query parameters; the URL reaches the launcher as one argument, never a shell.
     if (c == '?' && ++questionMarks == 1) continue;
+    if (c == '&') continue;
     if (kShellMetacharacters.find(static_cast<char>(c)) != std::string_view::npos) {
       return std::string("it contains the character '") + static_cast<char>(c) + "' at position " + std::to_string(i);
     }
@@ -103,7 +105,10 @@ std::string checkUrl(std::string_view url, std::string& target) {
     if (rest.substr(0, 2) != "//") return "a " + scheme + " link must start with " + scheme + "://";
     const std::string_view afterSlashes = rest.substr(2);
     const std::size_t hostEnd = afterSlashes.find_first_of("/?#");
-    if (afterSlashes.substr(0, hostEnd).empty()) return "it has no host";
+    const std::string_view authority = afterSlashes.substr(0, hostEnd);
+    if (authority.empty()) return "it has no host";
+    // "https://good.com@evil.com/" opens evil.com: a name before '@' only dresses up the host.
+    if (authority.find('@') != std::string_view::npos) return "it names a user before the host ('@')";
     target = std::string(url);
     return {};
   }

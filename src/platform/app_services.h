@@ -50,7 +50,8 @@ class AppServices {
   std::string_view runningPlatform() const { return "Linux"; }
 
   // Accepts only https, http, mailto and market://details?id=<package> links (the latter is
-  // opened as its Google Play web page). A refused URL logs one warning and runs nothing.
+  // opened as its Google Play web page); web links may carry a query with '&' but no user name
+  // before the host. A refused URL logs one warning and runs nothing.
   bool openUrl(std::string_view url);
   // Replaces the launcher; an empty function restores the real one (posix_spawnp xdg-open).
   void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }

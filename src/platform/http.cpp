@@ -48,16 +48,26 @@ struct BodySink {
   std::string bytes;
   std::size_t limit = 0;
   bool overLimit = false;
+  // The client's budget over all its requests, and what they hold of it.
+  std::size_t* held = nullptr;
+  std::size_t budget = 0;
+  bool overBudget = false;
 };
 
 size_t receiveBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t length = size * count;
-  if (length > sink->limit - sink->bytes.size()) {
-    sink->overLimit = true;
+  const auto refuse = [&](bool& flag) -> size_t {
+    flag = true;
+    // Given back at once, so another transfer in the same step is not refused for it.
+    *sink->held -= sink->bytes.size();
+    sink->bytes = std::string();
     return 0;  // anything but length aborts the transfer
-  }
+  };
+  if (length > sink->limit - sink->bytes.size()) return refuse(sink->overLimit);
+  if (length > sink->budget - *sink->held) return refuse(sink->overBudget);
   sink->bytes.append(data, length);
+  *sink->held += length;
   return length;
 }
 
@@ -71,7 +81,7 @@ struct HttpClient::Request {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient(std::size_t totalBodyBytes) : totalBodyBytes_(totalBodyBytes) {
   initCurlOnce();
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("libcurl could not create a transfer set; HTTP requests are unavailable");
@@ -107,6 +117,8 @@ HttpRequestId HttpClient::get(std::string url, HttpOptions opts) {
   Request& request = *slot.request;
   request.options = opts;
   request.sink.limit = opts.maxBodyBytes;
+  request.sink.held = &heldBodyBytes_;
+  request.sink.budget = totalBodyBytes_;
   const HttpRequestId id{index, slot.generation};
 
   const std::string scheme = schemeOf(url);
@@ -130,7 +142,8 @@ HttpRequestId HttpClient::get(std::string url, HttpOptions opts) {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorBuffer);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A page asked for over https must not be handed over in the clear by a redirect.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(opts.connectTimeoutSeconds));
@@ -173,12 +186,16 @@ void HttpClient::finish(Request& request, int curlCode) {
   curl_easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &status);
   const std::string detail = request.errorBuffer[0] ? request.errorBuffer : curl_easy_strerror(code);
   const HttpOptions& opts = request.options;
+  const std::size_t received = request.sink.bytes.size();
 
   result.status = status;
   if (code == CURLE_OK) {
     result.body = std::move(request.sink.bytes);
     result.ok = status >= 200 && status < 300;
     if (!result.ok) result.error = "HTTP " + std::to_string(status);
+  } else if (request.sink.overBudget) {
+    result.error = "all downloads together are over the limit of " + std::to_string(totalBodyBytes_) +
+                   " bytes held at once";
   } else if (request.sink.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = "response body is larger than the limit of " + std::to_string(opts.maxBodyBytes) + " bytes";
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
@@ -196,6 +213,8 @@ void HttpClient::finish(Request& request, int curlCode) {
     result.error = std::string(curl_easy_strerror(code)) + ": " + detail;
   }
   result.done = true;
+  // What failed is dropped now; a body handed out stays held until the result is released.
+  heldBodyBytes_ -= received - result.body.size();
   request.sink.bytes.clear();
 
   curl_multi_remove_handle(multi_, request.easy);
@@ -227,6 +246,7 @@ void HttpClient::cancel(HttpRequestId id) {
     curl_multi_remove_handle(multi_, request->easy);
     curl_easy_cleanup(request->easy);
   }
+  heldBodyBytes_ -= request->sink.bytes.size() + request->result.body.size();
   Slot& slot = slots_[id.index];
   slot.request.reset();
   // Skip 0 on wrap-around: it marks ids that were never issued.

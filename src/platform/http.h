@@ -1,7 +1,10 @@
 #pragma once
 // HTTP GET without blocking the frame: requests run on libcurl's multi interface and advance
 // only when poll() is called, once per frame. Each request has time and size limits; only
-// http and https are fetched, and redirects are followed a few times, to http and https only.
+// http and https are fetched, and redirects are followed a few times, to http and https only,
+// and from https to https only. The bodies a client holds (bytes received, after decompression,
+// by transfers in progress and results not yet released) share one budget, so many compressed
+// replies at once cannot add up past it either.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,7 +42,8 @@ struct HttpResult {
 
 class HttpClient {
  public:
-  HttpClient();
+  static constexpr std::size_t kDefaultTotalBodyBytes = 32u * 1024u * 1024u;
+  explicit HttpClient(std::size_t totalBodyBytes = kDefaultTotalBodyBytes);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
@@ -71,6 +75,8 @@ class HttpClient {
   void finish(Request& request, int curlCode);
 
   void* multi_ = nullptr;  // CURLM*, kept out of the header
+  std::size_t totalBodyBytes_;
+  std::size_t heldBodyBytes_ = 0;  // received and not yet released, over every request
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
 };

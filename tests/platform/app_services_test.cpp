@@ -101,6 +101,8 @@ TEST_F(AppServicesTest, AcceptedUrlsRunXdgOpenWithTheUrlAsOneArgument) {
       {"https://example.com/a%20b~c", "https://example.com/a%20b~c"},
       {"mailto:support@example.com", "mailto:support@example.com"},
       {"mailto:support@example.com?subject=Hunter", "mailto:support@example.com?subject=Hunter"},
+      {"https://example.com/search?q=deer&lang=en&page=2", "https://example.com/search?q=deer&lang=en&page=2"},
+      {"https://example.com/path/a@b", "https://example.com/path/a@b"},
       {"market://details?id=com.example.hunter_3d",
        "https://play.google.com/store/apps/details?id=com.example.hunter_3d"},
       {"https://example.com/" + std::string(AppServices::kMaxUrlLength - 20, 'a'),
@@ -138,7 +140,9 @@ TEST_F(AppServicesTest, RefusedUrlsRunNothingAndSayWhy) {
       {"https://example.com/\x7f", "control character"},
       {"https://example.com/a b", "whitespace"},
       {"https://example.com/caf\xc3\xa9", "non-ASCII"},
-      {"https://example.com/?a=1&b=2", "'&'"},
+      {"https://good.com@evil.com/", "user before the host"},
+      {"https://user:pass@example.com/", "user before the host"},
+      {"http://example.com@127.0.0.1:8080/?x", "user before the host"},
       {"https://example.com/?a?b", "'?'"},
       {"", "empty"},
       {"example.com", "no scheme"},
@@ -236,7 +240,7 @@ TEST_F(AppServicesRealLauncher, SpawnsXdgOpenWithoutAShellAndCollectsIt) {
               "printf '%s|' \"$#\" \"$@\" > '" + args.string() + ".tmp'\n"
               "mv '" + args.string() + ".tmp' '" + args.string() + "'\n");
 
-  const std::string url = "https://example.com/path?q=a=b#frag";
+  const std::string url = "https://example.com/path?q=a=b&lang=en#frag";
   ASSERT_TRUE(services_->openUrl(url));
   EXPECT_EQ(services_->openedUrls(), std::vector<std::string>{url});
 

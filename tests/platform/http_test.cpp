@@ -354,5 +354,47 @@ TEST_F(HttpTest, RequestWithoutATimeLimitIsRefusedLoudly) {
   EXPECT_THROW(client_.get(server_.url("/text"), noConnectLimit), std::invalid_argument);
 }
 
+TEST(HttpBudget, BodiesHeldAtOnceShareOneBudgetAndReleasingFreesIt) {
+  TestServer server;
+  // Room for two of the 100 kB replies, not three.
+  HttpClient client(2 * TestServer::kBigSize + TestServer::kBigSize / 2);
+  const auto waitAll = [&](const std::vector<HttpRequestId>& ids) {
+    for (int frame = 0; frame < 2000; ++frame) {
+      bool all = true;
+      for (HttpRequestId id : ids) all = all && client.isDone(id);
+      if (all) return;
+      client.poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  std::vector<HttpRequestId> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(client.get(server.url("/big")));
+  waitAll(ids);
+  int ok = 0;
+  HttpRequestId refused{};
+  for (HttpRequestId id : ids) {
+    const HttpResult* r = client.result(id);
+    ASSERT_TRUE(r && r->done);
+    if (r->ok) {
+      ++ok;
+      EXPECT_EQ(r->body.size(), TestServer::kBigSize);
+    } else {
+      refused = id;
+      EXPECT_NE(r->error.find("all downloads together"), std::string::npos) << r->error;
+      EXPECT_TRUE(r->body.empty());
+    }
+  }
+  EXPECT_EQ(ok, 2) << "each reply fits its own limit; the third does not fit beside the other two";
+  ASSERT_TRUE(refused.valid());
+
+  // Releasing results frees their share: the same download now fits.
+  for (HttpRequestId id : ids) client.cancel(id);
+  const HttpRequestId again = client.get(server.url("/big"));
+  waitAll({again});
+  const HttpResult* r = client.result(again);
+  ASSERT_TRUE(r && r->done);
+  EXPECT_TRUE(r->ok) << r->error;
+}
+
 }  // namespace
 }  // namespace hunter
