@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/physics.h"
 #include "platform/terrain.h"
 #include "bench_valley.h"
@@ -71,7 +72,7 @@ void BM_RaycastAllLineOfSight(benchmark::State& state) {
   int count = 0;
   for (auto _ : state) {
     count = physics.raycastAllNonAlloc(v.shotOrigin, v.shotDirection, hits, 100000,
-                                       layers::bit(layers::kPossibleTarget));
+                                       layers::bit(gameLayers::kPossibleTarget));
     benchmark::DoNotOptimize(hits);
   }
   state.counters["hits"] = count;
@@ -85,7 +86,7 @@ void BM_RaycastAllVector(benchmark::State& state) {
   PhysicsWorld& physics = v.engine.service<PhysicsWorld>();
   size_t count = 0;
   for (auto _ : state) {
-    auto hits = physics.raycastAll(v.shotOrigin, v.shotDirection, 100000, layers::bit(layers::kPossibleTarget));
+    auto hits = physics.raycastAll(v.shotOrigin, v.shotDirection, 100000, layers::bit(gameLayers::kPossibleTarget));
     count = hits.size();
     benchmark::DoNotOptimize(hits);
   }
@@ -116,7 +117,7 @@ void BM_OverlapSphere(benchmark::State& state) {
   Collider* found[16];
   int count = 0;
   for (auto _ : state) {
-    count = physics.overlapSphereNonAlloc(Vec3(128, 10, 128), 30, found, layers::bit(layers::kPossibleTarget));
+    count = physics.overlapSphereNonAlloc(Vec3(128, 10, 128), 30, found, layers::bit(gameLayers::kPossibleTarget));
     benchmark::DoNotOptimize(found);
   }
   state.counters["found"] = count;

@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/physics.h"
 #include "platform/terrain.h"
 
@@ -19,7 +20,7 @@ constexpr int kAnimals = 200;
 inline GameObject& makeZonedAnimal(Engine& engine, const Vec3& at, float yaw) {
   GameObject& root = engine.createObject("deer");
   root.transform().setPositionAndRotation(at, eulerToQuat(Vec3(0, yaw, 0)));
-  root.setLayer(layers::kPossibleTarget);
+  root.setLayer(gameLayers::kPossibleTarget);
   root.addComponent<Rigidbody>().setIsKinematic(true);
   GameObject& sense = engine.createObject("sense", &root);
   sense.setLayer(layers::kIgnoreRaycast);
@@ -30,7 +31,7 @@ inline GameObject& makeZonedAnimal(Engine& engine, const Vec3& at, float yaw) {
   auto zone = [&](const char* tag, const Vec3& local) -> GameObject& {
     GameObject& o = engine.createObject(tag, &root);
     o.setTag(tag);
-    o.setLayer(layers::kPossibleTarget);
+    o.setLayer(gameLayers::kPossibleTarget);
     o.transform().setLocalPosition(local);
     return o;
   };
@@ -54,7 +55,7 @@ struct AnimalValley {
 
   explicit AnimalValley(Engine& engine) {
     GameObject& ground = engine.createObject("Terrain");
-    ground.setLayer(layers::kTerrain);
+    ground.setLayer(gameLayers::kTerrain);
     ground.addComponent<TerrainCollider>().setTerrainData(terrain);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> place(16.0f, 240.0f), turn(0.0f, 360.0f);

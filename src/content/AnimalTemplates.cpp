@@ -9,9 +9,12 @@
 #include "animals/MoveBetweenPoints.h"
 #include "animals/Patrol.h"
 #include "animals/Patrol1.h"
+#include "content/AnimalPoser.h"
+#include "content/BodyMesh.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "shooting/OutlinesHADER.h"
@@ -20,58 +23,16 @@ namespace hunter {
 
 namespace animalLooks {
 AnimalLook deer() { return {}; }
-AnimalLook doe() {
-  AnimalLook l;
-  l.name = "Doe";
-  l.tint = {0.70f, 0.52f, 0.34f, 1};
-  l.length = 1.4f;
-  l.height = 1.15f;
-  l.male = false;
-  return l;
-}
-AnimalLook boar() {
-  AnimalLook l;
-  l.name = "Boar";
-  l.meshKind = "animal:boar";
-  l.tint = {0.30f, 0.24f, 0.20f, 1};
-  l.length = 1.3f;
-  l.height = 0.9f;
-  l.width = 0.55f;
-  return l;
-}
-AnimalLook bear() {
-  AnimalLook l;
-  l.name = "Bear";
-  l.meshKind = "animal:bear";
-  l.tint = {0.28f, 0.18f, 0.10f, 1};
-  l.length = 2.0f;
-  l.height = 1.5f;
-  l.width = 0.9f;
-  return l;
-}
-AnimalLook wolf() {
-  AnimalLook l;
-  l.name = "Wolf";
-  l.meshKind = "animal:wolf";
-  l.tint = {0.50f, 0.50f, 0.52f, 1};
-  l.length = 1.3f;
-  l.height = 0.95f;
-  l.width = 0.4f;
-  return l;
-}
-AnimalLook cow() {
-  AnimalLook l;
-  l.name = "Cow";
-  l.meshKind = "animal:cow";
-  l.tint = {0.92f, 0.90f, 0.86f, 1};
-  l.length = 2.1f;
-  l.height = 1.6f;
-  l.width = 0.8f;
-  l.walkSpeed = 1.5f;
-  l.male = false;
-  return l;
-}
+AnimalLook doe() { return {"Doe", "doe", 1, false, 2}; }
+AnimalLook boar() { return {"Boar", "boar", 1, true, 2}; }
+AnimalLook bear() { return {"Bear", "bear", 1, true, 2}; }
+AnimalLook wolf() { return {"Wolf", "wolf", 1, true, 2}; }
+AnimalLook cow() { return {"Cow", "cow", 1, false, 1.5f}; }
 }  // namespace animalLooks
+
+std::shared_ptr<const BodyPlan> bodyPlanOf(const AnimalLook& look) {
+  return std::make_shared<const BodyPlan>(makeBodyPlan(look.species, look.seed, look.male));
+}
 
 namespace {
 
@@ -93,32 +54,63 @@ void addAnimalStates(Animator& anim) {
   }
 }
 
-NavMeshAgent& addAgent(GameObject& o, const AnimalLook& look) {
+NavMeshAgent& addAgent(GameObject& o, const BodyPlan& plan, const AnimalLook& look) {
   auto& agent = o.addComponent<NavMeshAgent>();
   agent.speed = look.walkSpeed;
   agent.acceleration = 8;
   agent.angularSpeed = 240;
-  agent.radius = look.width;
-  agent.height = look.height;
+  agent.radius = plan.size.x;
+  agent.height = plan.size.y;
   return agent;
 }
 
-// The root's body: a kinematic rigid body so trigger volumes report it, and a box around the
-// animal on the layer rays ignore.
-void addBody(GameObject& o, const AnimalLook& look) {
-  o.setLayer(layers::kIgnoreRaycast);
+BoxCollider& addStandingBox(GameObject& o, const BodyPlan& plan) {
   auto& body = o.addComponent<Rigidbody>();
   body.setIsKinematic(true);
   body.setUseGravity(false);
   auto& box = o.addComponent<BoxCollider>();
-  box.setSize({look.width, look.height, look.length});
-  box.setCenter({0, look.height * 0.5f, 0});
+  box.setSize(plan.size);
+  box.setCenter({0, plan.size.y * 0.5f, 0});
+  return box;
 }
 
-void addLook(GameObject& o, const AnimalLook& look, bool withMarkers) {
-  auto& r = o.addComponent<Renderer>(look.meshKind);
-  r.localBounds = {{0, look.height * 0.5f, 0}, {look.width * 0.5f, look.height * 0.5f, look.length * 0.5f}};
-  r.tint = look.tint;
+// The root's body: a kinematic rigid body so trigger volumes report it, and a box around the
+// animal on the layer rays ignore.
+void addBody(GameObject& o, const BodyPlan& plan) {
+  o.setLayer(layers::kIgnoreRaycast);
+  addStandingBox(o, plan);
+}
+
+// Animals glow in the thermal view.
+const std::shared_ptr<Material>& animalMaterial() {
+  static const std::shared_ptr<Material> m = [] {
+    auto mat = std::make_shared<Material>();
+    mat->name = "animal coat";
+    mat->setFloat("_Heat", 0.92f);
+    return mat;
+  }();
+  return m;
+}
+
+// The drawn body: the plan's mesh, culled by a box that holds every pose (lying, rearing).
+Renderer& addBodyRenderer(GameObject& o, const BodyPlan& plan) {
+  auto& r = o.addComponent<Renderer>("mesh", animalMaterial());
+  r.mesh = bodyMeshFor(plan);
+  const Bounds b = r.mesh->bounds();
+  const float reach = std::max(b.extents.x, std::max(b.extents.y, b.extents.z)) * 1.3f;
+  r.localBounds = {b.center, Vec3(reach)};
+  return r;
+}
+
+AnimalPoser& addPoser(GameObject& o, const std::shared_ptr<const BodyPlan>& plan, Renderer& body) {
+  auto& poser = o.addComponent<AnimalPoser>();
+  poser.plan = plan;
+  poser.bodies.emplace_back(&body);
+  return poser;
+}
+
+void addLook(GameObject& o, const BodyPlan& plan, bool withMarkers) {
+  addBodyRenderer(o, plan);
   o.addComponent<OutlinesHADER>();
   if (withMarkers) {
     o.addComponent<OffscreenIndicator>();
@@ -129,31 +121,30 @@ void addLook(GameObject& o, const AnimalLook& look, bool withMarkers) {
 GameObject& zone(Engine& engine, GameObject& parent, const char* name, const char* tag, const Vec3& at) {
   GameObject& z = engine.createObject(name, &parent);
   z.setTag(tag);
-  z.setLayer(layers::kPossibleTarget);
+  z.setLayer(gameLayers::kPossibleTarget);
   z.transform().setLocalPosition(at);
   return z;
 }
 
-void boxZone(Engine& engine, GameObject& parent, const char* name, const char* tag, const Vec3& at, const Vec3& size) {
-  zone(engine, parent, name, tag, at).addComponent<BoxCollider>().setSize(size);
+GameObject& boxZone(Engine& engine, GameObject& parent, const char* name, const char* tag, const ZoneBox& box,
+                    AnimalPoser& poser) {
+  GameObject& z = zone(engine, parent, name, tag, box.centre);
+  z.addComponent<BoxCollider>().setSize(box.size);
+  poser.zones.push_back({&z, box.bone, box.centre});
+  return z;
 }
 
-// Head and body zones: children 0 and 1.
-void addOuterZones(Engine& engine, GameObject& root, const AnimalLook& look) {
-  const float h = look.height, len = look.length, w = look.width;
-  boxZone(engine, root, "HeadZone", "Head", {0, h * 0.85f, len * 0.5f}, {w * 0.6f, h * 0.3f, len * 0.25f});
-  auto& body = zone(engine, root, "BodyZone", "Target", {0, h * 0.55f, 0}).addComponent<CapsuleCollider>();
-  body.setDirection(2);
-  body.setRadius(std::min(w, h) * 0.45f);
-  body.setHeight(len * 0.85f);
+// Head and body zones: children 0 and 1, where the plan draws the head and the torso.
+void addOuterZones(Engine& engine, GameObject& root, const BodyPlan& plan, AnimalPoser& poser) {
+  boxZone(engine, root, "HeadZone", "Head", plan.head, poser);
+  boxZone(engine, root, "BodyZone", "Target", plan.body, poser);
 }
 
 // Heart, lungs and brain: children 2, 3 and 4, hidden with the corpse.
-void addInnerZones(Engine& engine, GameObject& root, const AnimalLook& look) {
-  const float h = look.height, len = look.length, w = look.width;
-  boxZone(engine, root, "Heart", "Heart", {0, h * 0.45f, len * 0.22f}, Vec3(w * 0.3f));
-  boxZone(engine, root, "Lungs", "Lungs", {0, h * 0.6f, len * 0.1f}, {w * 0.5f, h * 0.2f, len * 0.2f});
-  boxZone(engine, root, "Brain", "Brain", {0, h * 0.9f, len * 0.55f}, Vec3(w * 0.2f));
+void addInnerZones(Engine& engine, GameObject& root, const BodyPlan& plan, AnimalPoser& poser) {
+  boxZone(engine, root, "Heart", "Heart", plan.heart, poser);
+  boxZone(engine, root, "Lungs", "Lungs", plan.lungs, poser);
+  boxZone(engine, root, "Brain", "Brain", plan.brain, poser);
 }
 
 // Views of animals, drawn over the hunter's own cameras. The view of an animal just killed is
@@ -163,11 +154,12 @@ constexpr int kSceneryViewDepth = 4;
 constexpr int kKillViewDepth = 6;
 
 // A camera beside the animal looking at it, off until the view is shown.
-GameObject& addViewCamera(Engine& engine, GameObject& root, const AnimalLook& look, int depth) {
+GameObject& addViewCamera(Engine& engine, GameObject& root, const BodyPlan& plan, int depth) {
   GameObject& view = engine.createObject("AnimalCamera", &root);
-  const Vec3 at(look.length * 1.6f, look.height * 1.2f, look.length * 0.8f);
+  const float len = plan.size.z, h = plan.size.y;
+  const Vec3 at(len * 1.6f, h * 1.2f, len * 0.8f);
   view.transform().setLocalPosition(at);
-  view.transform().setLocalRotation(lookRotation(Vec3(0, look.height * 0.5f, 0) - at));
+  view.transform().setLocalRotation(lookRotation(Vec3(0, h * 0.5f, 0) - at));
   auto& cam = view.addComponent<Camera>();
   cam.fieldOfView = 40;
   cam.depth = static_cast<float>(depth);
@@ -176,15 +168,17 @@ GameObject& addViewCamera(Engine& engine, GameObject& root, const AnimalLook& lo
 }
 
 GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
+  const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
   root.setTag("Enemy");
-  addBody(root, look);
-  addAgent(root, look);
+  addBody(root, *plan);
+  addAgent(root, *plan, look);
   addAnimalStates(root.addComponent<Animator>());
-  addLook(root, look, true);
-  addOuterZones(engine, root, look);
-  addInnerZones(engine, root, look);
-  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
+  addLook(root, *plan, true);
+  AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
+  addOuterZones(engine, root, *plan, poser);
+  addInnerZones(engine, root, *plan, poser);
+  GameObject& view = addViewCamera(engine, root, *plan, kKillViewDepth);
   auto& patrol = root.addComponent<Patrol>();
   patrol.Male = look.male;
   patrol.Attacker = attacker;
@@ -199,14 +193,16 @@ GameObject& makeDeerTemplate(Engine& engine, const AnimalLook& look) { return ma
 GameObject& makeAttackerTemplate(Engine& engine, const AnimalLook& look) { return makeTarget(engine, look, true); }
 
 GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look) {
+  const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
   root.setTag("Opponent");
-  addBody(root, look);
-  addAgent(root, look);
+  addBody(root, *plan);
+  addAgent(root, *plan, look);
   addAnimalStates(root.addComponent<Animator>());
-  addLook(root, look, true);
-  addOuterZones(engine, root, look);
-  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
+  addLook(root, *plan, true);
+  AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
+  addOuterZones(engine, root, *plan, poser);
+  GameObject& view = addViewCamera(engine, root, *plan, kKillViewDepth);
   auto& p = root.addComponent<Patrol1>();
   p.Male = look.male;
   p.Runner = true;
@@ -215,22 +211,16 @@ GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look) {
 }
 
 GameObject& makeGrazerTemplate(Engine& engine, const AnimalLook& look) {
+  const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
-  auto& body = root.addComponent<Rigidbody>();
-  body.setIsKinematic(true);
-  body.setUseGravity(false);
-  auto& box = root.addComponent<BoxCollider>();
-  box.setSize({look.width, look.height, look.length});
-  box.setCenter({0, look.height * 0.5f, 0});
+  addStandingBox(root, *plan);
   auto& anim = root.addComponent<LegacyAnimation>();
   anim.addClip({"idle", 2.0f, WrapMode::Loop});
   anim.addClip({"eat", 2.0f, WrapMode::Loop});
   anim.addClip({"run", 0.8f, WrapMode::Loop});
   anim.addClip({"death", 1.5f, WrapMode::ClampForever});
   anim.defaultClip = "idle";
-  auto& r = root.addComponent<Renderer>(look.meshKind);
-  r.localBounds = {{0, look.height * 0.5f, 0}, {look.width * 0.5f, look.height * 0.5f, look.length * 0.5f}};
-  r.tint = look.tint;
+  addPoser(root, plan, addBodyRenderer(root, *plan));
   auto& h = root.addComponent<DeerDeathAndAnimHandler>();
   h.Idle = "idle";
   h.Eat = "eat";
@@ -241,18 +231,17 @@ GameObject& makeGrazerTemplate(Engine& engine, const AnimalLook& look) {
 }
 
 GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look) {
+  const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
   addAnimalStates(root.addComponent<Animator>());
-  auto& r = root.addComponent<Renderer>(look.meshKind);
-  r.localBounds = {{0, look.width * 0.5f, 0}, {look.height * 0.5f, look.width * 0.5f, look.length * 0.5f}};
-  r.tint = look.tint;
+  addPoser(root, plan, addBodyRenderer(root, *plan)).lyingDead = true;
   // Lying on its side: the body box is low and wide.
   GameObject& body = engine.createObject("Body", &root);
   auto& box = body.addComponent<BoxCollider>();
-  box.setSize({look.height, look.width, look.length});
-  box.setCenter({0, look.width * 0.5f, 0});
+  box.setSize({plan->size.y, plan->size.x, plan->size.z});
+  box.setCenter({0, plan->size.x * 0.5f, 0});
   engine.createObject("Shadow", &root).addComponent<Renderer>("plane").tint = {0, 0, 0, 0.35f};
-  addViewCamera(engine, root, look, kSceneryViewDepth);  // child 2, the view DieIDle shows
+  addViewCamera(engine, root, *plan, kSceneryViewDepth);  // child 2, the view DieIDle shows
   auto& d = root.addComponent<DieIDle>();
   d.Dead = true;
   d.Anim = root.getComponent<Animator>();
@@ -260,29 +249,21 @@ GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look) {
 }
 
 GameObject& makeWalkerTemplate(Engine& engine, const AnimalLook& look, int waypointSlots) {
+  const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
   root.setTag("Target");
-  root.setLayer(layers::kPossibleTarget);
-  auto& body = root.addComponent<Rigidbody>();
-  body.setIsKinematic(true);
-  body.setUseGravity(false);
-  auto& box = root.addComponent<BoxCollider>();
-  box.setSize({look.width, look.height, look.length});
-  box.setCenter({0, look.height * 0.5f, 0});
-  addAgent(root, look);
+  root.setLayer(gameLayers::kPossibleTarget);
+  addStandingBox(root, *plan);
+  addAgent(root, *plan, look);
   addAnimalStates(root.addComponent<Animator>());
   root.addComponent<OutlinesHADER>();
   root.addComponent<RadarMarker>();
   GameObject& mesh = engine.createObject("Mesh", &root);
-  auto& r = mesh.addComponent<Renderer>(look.meshKind);
-  r.localBounds = {{0, look.height * 0.5f, 0}, {look.width * 0.5f, look.height * 0.5f, look.length * 0.5f}};
-  r.tint = look.tint;
+  addPoser(root, plan, addBodyRenderer(mesh, *plan));
   GameObject& rag = engine.createObject("Ragdoll", &root);
-  auto& rr = rag.addComponent<Renderer>(look.meshKind);
-  rr.localBounds = {{0, look.width * 0.5f, 0}, {look.height * 0.5f, look.width * 0.5f, look.length * 0.5f}};
-  rr.tint = look.tint;
+  addPoser(rag, plan, addBodyRenderer(rag, *plan)).lyingDead = true;
   rag.setActive(false);
-  GameObject& view = addViewCamera(engine, root, look, kKillViewDepth);
+  GameObject& view = addViewCamera(engine, root, *plan, kKillViewDepth);
   auto& m = root.addComponent<MoveBetweenPoints>();
   m.male = look.male;
   m.Runner = true;

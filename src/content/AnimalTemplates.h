@@ -6,15 +6,19 @@
 //  - on the root: a kinematic rigid body with a box collider for trigger volumes ("GameOver",
 //    "Reached"), on the "Ignore Raycast" layer so the rifle's aim and shot rays pass it and meet
 //    the zones inside;
-//  - zone children on "PossibleTarget": "Head" (box) and "Target" (capsule), and on shootable
+//  - zone children on "PossibleTarget": "Head" and "Target" (boxes), and on shootable
 //    targets the inner "Heart", "Lungs" and "Brain" zones as children 2, 3 and 4, which a dead
 //    target hides;
 //  - an inactive "AnimalCamera" child that the kill view switches on;
-//  - a renderer whose meshKind ("animal:deer" ...) tells the renderer which animal to draw, the
-//    aim outline, the off-screen indicator and the radar marker.
+//  - the body drawn from the species' body plan (one shared mesh per species, seed and sex), an
+//    AnimalPoser that poses it and moves the zones with the same bones, the aim outline, the
+//    off-screen indicator and the radar marker.
 // Templates are never active; spawners and scene builders instantiate them.
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "content/BodyPlan.h"
 #include "platform/engine.h"
 #include "platform/render_data.h"
 
@@ -22,13 +26,10 @@ namespace hunter {
 
 struct AnimalLook {
   std::string name = "Deer";
-  std::string meshKind = "animal:deer";
-  Color tint{0.62f, 0.45f, 0.28f, 1.0f};
-  float length = 1.6f;  // nose to tail, metres
-  float height = 1.3f;  // ground to the top of the head
-  float width = 0.5f;
-  float walkSpeed = 2;  // the agent's speed until a rule sets one
-  bool male = true;     // picks the death sound
+  std::string species = "deer";  // a body plan: "deer", "doe", "boar", "bear", "wolf", "cow"
+  uint32_t seed = 1;             // varies proportions and coat a little
+  bool male = true;              // picks the death sound; a male deer carries antlers
+  float walkSpeed = 2;           // the agent's speed until a rule sets one
 };
 
 namespace animalLooks {
@@ -39,6 +40,9 @@ AnimalLook bear();
 AnimalLook wolf();
 AnimalLook cow();
 }  // namespace animalLooks
+
+// The body plan a look is made from.
+std::shared_ptr<const BodyPlan> bodyPlanOf(const AnimalLook& look);
 
 // The animator triggers the animal rules fire, and the states they lead to.
 inline constexpr const char* kAnimalTriggers[] = {"Idle", "Walk", "Run", "Fear", "Attack", "Reached", "Dead"};

@@ -10,6 +10,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/CreateBullet2.h"
 #include "shooting/PlayerLook.h"
@@ -53,7 +54,7 @@ void buildPlayer(Build& s) {
   GameObject& zoomCam = e.createObject("ZoomCam", &mainCam);
   zoomCam.setTag("ZoomCam");
   // The scope sees the valley, not the hunter's own rifle or the stand's rail around him.
-  addCamera(zoomCam, 1, false).cullingMask = layers::kAll & ~layers::bit(layers::kPlayer);
+  addCamera(zoomCam, 1, false).cullingMask = layers::kAll & ~layers::bit(gameLayers::kPlayer);
   ColorFilter& zoomThermal = zoomCam.addComponent<ColorFilter>();
   zoomThermal.setEnabled(false);
   zoomCam.addComponent<checkinfra>().CFP = &zoomThermal;
@@ -62,7 +63,7 @@ void buildPlayer(Build& s) {
   Camera& ac = addCamera(animalCam, 3, false);
   ac.clearFlags = CameraClear::DepthOnly;
   // Only the animals (their bodies sit on the ray-ignoring layer, their zones on "PossibleTarget").
-  ac.cullingMask = layers::bit(layers::kIgnoreRaycast) | layers::bit(layers::kPossibleTarget);
+  ac.cullingMask = layers::bit(layers::kIgnoreRaycast) | layers::bit(gameLayers::kPossibleTarget);
   animalCam.addComponent<ThermalCamView>().NormalCam = zoomCam.getComponent<Camera>();
   // The animals this camera draws over the thermal picture glow too: its own filter maps them
   // by their heat (the picture under them, already mapped and cold, maps to itself).
@@ -76,7 +77,7 @@ void buildPlayer(Build& s) {
   GameObject& holder = e.createObject("Guns", &guns);  // child 1: the guns and the barrel
   for (int i = 0; i < kGuns; ++i) {
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
-    w.setLayer(layers::kPlayer);
+    w.setLayer(gameLayers::kPlayer);
     w.transform().setLocalPosition({0.24f, -0.26f, 0.75f});
     auto& r = w.addComponent<Renderer>("box");
     r.localBounds = Bounds{{0, 0, 0}, {0.025f, 0.035f, 0.45f}};

@@ -5,6 +5,7 @@
 
 #include "platform/app_services.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_data.h"
@@ -116,7 +117,7 @@ GameObject& part(Engine& e, GameObject& parent, const char* name, const char* sh
 // The parts of a stand around the hunter's head sit on the player's layer, which the scope does
 // not draw: a rail or a roof post just in front of the lens would fill the scope with a blur.
 GameObject& aroundTheHunter(GameObject& o) {
-  o.setLayer(layers::kPlayer);
+  o.setLayer(gameLayers::kPlayer);
   return o;
 }
 
@@ -141,7 +142,7 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   const bool play = use == ValleyUse::Play;
   GameObject& terrain = engine.createObject("Terrain");
   terrain.setTag("Terrain");
-  terrain.setLayer(layers::kTerrain);
+  terrain.setLayer(gameLayers::kTerrain);
   if (play) terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
   auto ground = paint("ground", colors::white);
   ground->setFloat("_WaterLevel", 1.6f);  // the river bed lies at 1 m: the renderer floods it

@@ -66,6 +66,12 @@ std::optional<Prepared> prepare(const Renderer& r) {
     p.transparent = false;
     return p;
   }
+  if (r.meshKind == "mesh") {
+    if (!r.mesh || r.mesh->indices.empty()) return std::nullopt;
+    p.item.model = r.transform().localToWorldMatrix();
+    p.bounds = r.bounds();
+    return p;
+  }
   const Bounds& lb = r.localBounds;
   p.item.model = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), lb.center) *
                  glm::scale(Mat4(1), glm::max(lb.size(), Vec3(1e-4f)));
@@ -81,31 +87,6 @@ float distanceToBox(const Vec3& point, const Bounds& b) {
 }  // namespace
 
 // ---- particle bursts
-
-ParticleBurst ParticleBurst::blood() {
-  ParticleBurst b;
-  b.color = {0.50f, 0.02f, 0.02f, 1.0f};
-  b.count = 32;
-  b.speed = 2.5f;
-  b.spread = 55;
-  b.size = 0.05f;
-  b.lifetime = 0.9f;
-  b.gravity = 9.81f;
-  return b;
-}
-
-ParticleBurst ParticleBurst::muzzleFlash() {
-  ParticleBurst b;
-  b.color = {1.0f, 0.85f, 0.45f, 1.0f};
-  b.count = 14;
-  b.speed = 6;
-  b.spread = 14;
-  b.size = 0.12f;
-  b.lifetime = 0.08f;
-  b.gravity = 0;
-  b.additive = true;
-  return b;
-}
 
 void ParticleBurst::onAttached() { restart(); }
 
@@ -146,7 +127,6 @@ std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
 
 float heatOf(const Renderer& renderer, const Material* material, const Color& color) {
   if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
-  if (renderer.meshKind.rfind("animal:", 0) == 0) return 0.92f;
   if (renderer.meshKind == "terrain") return 0.12f;  // cold ground, so that what is alive stands out
   return 0.06f + 0.22f * clamp01(luminance(color));
 }

@@ -4,8 +4,9 @@
 // culling) and hands it to a RenderBackend: the OpenGL one in a window or for screenshots
 // (render_gl.cpp), or the null one headless, which only records what it was given.
 //
-// Also here: ParticleBurst, the short sprays of blood and muzzle flash, which follow fixed paths
-// from the moment they start so that they hold no per-particle state.
+// Also here: ParticleBurst, short sprays (blood, a muzzle flash, dust) that follow fixed paths
+// from the moment they start so that they hold no per-particle state. What a spray looks like is
+// the game's: the defaults are a plain small burst.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +24,7 @@ namespace hunter {
 
 class ParticleBurst : public Clonable<ParticleBurst> {
  public:
-  Color color{0.55f, 0.03f, 0.03f, 1.0f};
+  Color color = colors::white;
   int count = 24;              // at most kMaxParticles are drawn
   float speed = 3;             // metres per second at the start
   float speedVariation = 0.5f; // share of the speed that varies from particle to particle (0..1)
@@ -36,10 +37,6 @@ class ParticleBurst : public Clonable<ParticleBurst> {
   uint32_t seed = 1;
 
   static constexpr int kMaxParticles = 512;
-
-  // A red spray that falls (a hit), and a short yellow-white flash that does not.
-  static ParticleBurst blood();
-  static ParticleBurst muzzleFlash();
 
   // Starts the burst again from now.
   void restart();
@@ -69,9 +66,10 @@ struct DrawItem {
   const Material* material = nullptr;  // null: a plain white surface
   // Object matrix times the renderer's local box (a unit shape centred on the origin fills the
   // box). For a terrain: a translation to the object's position (the data is in world units).
+  // For a mesh: the object matrix alone (the mesh is in metres of the object's space).
   Mat4 model{1};
   Color color = colors::white;  // material colour × "_TintColor" × renderer tint
-  float heat = 0;               // 0..1, what the thermal view shows (animals are hot)
+  float heat = 0;               // 0..1, what the thermal view shows
   float distance = 0;           // from the camera, metres (sorts transparent items)
 };
 
@@ -118,8 +116,8 @@ struct FrameDescription {
 // outside a camera's view volume are left out.
 FrameDescription describeFrame(Engine& engine);
 
-// The heat a renderer shows in the thermal view: the material's "_Heat" when set, else hot for
-// animals ("animal:..." shapes), cold for terrain, and cool, after brightness, for the rest.
+// The heat a renderer shows in the thermal view: the material's "_Heat" when set (whatever should
+// glow, an animal, says so there), else cold for terrain and cool, after brightness, for the rest.
 float heatOf(const Renderer& renderer, const Material* material, const Color& color);
 
 class RenderBackend {

@@ -16,6 +16,16 @@ Bounds Bounds::fromMinMax(const Vec3& min, const Vec3& max) {
   return {(min + max) * 0.5f, (max - min) * 0.5f};
 }
 
+Bounds Mesh::bounds() const {
+  if (vertices.empty()) return {};
+  Vec3 lo(vertices.front().position), hi(lo);
+  for (const Vertex& v : vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  return Bounds::fromMinMax(lo, hi);
+}
+
 // ---- textures and sprites
 
 Texture::Texture(int width, int height) {
@@ -125,6 +135,8 @@ Renderer::Renderer(const Renderer& other)
       tint(other.tint),
       castShadows(other.castShadows),
       terrain(other.terrain),
+      mesh(other.mesh),
+      pose(other.pose),
       sharedMaterial_(other.sharedMaterial_) {}
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {

@@ -130,8 +130,29 @@ class Material {
   std::map<std::string, float, std::less<>> floats_;
 };
 
+// A triangle mesh made by code, drawn by a renderer of meshKind "mesh" in its object's own space.
+// Each vertex follows up to two bones of the renderer's pose, by weight; without a pose the mesh
+// is drawn as built. Meshes are built once and shared (by const pointer) between renderers.
+struct Mesh {
+  static constexpr int kMaxBones = 32;
+  struct Vertex {
+    Vec3 position{0};
+    Vec3 normal{0, 1, 0};
+    Color color = colors::white;
+    Vec2 bones{0};         // bone indices, 0..kMaxBones-1
+    Vec2 weights{1, 0};    // summing to 1
+  };
+  std::string name;
+  std::vector<Vertex> vertices;
+  // Three per triangle; a triangle faces where cross(b - a, c - a) points.
+  std::vector<uint32_t> indices;
+
+  // The box around the vertices as built (empty: a zero box at the origin).
+  Bounds bounds() const;
+};
+
 // Something visible in the world. `meshKind` tells the renderer what to draw ("box", "sphere",
-// "capsule", "cylinder", "plane", "terrain", "animal:deer" ...), scaled to `localBounds`.
+// "capsule", "cylinder", "plane", "terrain", "mesh"); the unit shapes are scaled to `localBounds`.
 class Renderer : public Clonable<Renderer> {
  public:
   Renderer() = default;
@@ -147,6 +168,12 @@ class Renderer : public Clonable<Renderer> {
   bool castShadows = true;
   // For meshKind "terrain": the height grid to draw.
   std::shared_ptr<const TerrainData> terrain;
+  // For meshKind "mesh": the mesh, drawn unscaled in the object's space (localBounds is then only
+  // the box the renderer is culled by, so it must hold every pose), and its pose: per bone, the
+  // matrix from the mesh as built to where that bone has moved it. Whoever animates the mesh
+  // writes the pose; bones past its end stay as built.
+  std::shared_ptr<const Mesh> mesh;
+  std::vector<Mat4> pose;
 
   // The material as assigned, shared with every renderer that was given it.
   const std::shared_ptr<Material>& sharedMaterial() const { return sharedMaterial_; }

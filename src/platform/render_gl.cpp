@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core renderer (through libepoxy).
 //  - Does: draw a FrameDescription into an offscreen target (colour + depth/stencil) the size of
 //    the screen: per camera in depth order its viewport, a sky gradient or clear colour, lit
-//    shapes, terrain and water, animals made of shapes, fog, particles, outlines (stencil) and the
+//    shapes, terrain and water, code-made meshes posed by their bones, fog, particles, outlines
+//    (stencil) and the
 //    camera's colour filter as a full-screen pass; then the HUD over everything; then show the
 //    target in the window or read it back for a screenshot.
 //  - Does not: decide what is visible (render.cpp), build meshes (render_gl_shapes.cpp), lay out
@@ -11,6 +12,7 @@
 // and the thermal filter reads it, so one scene pass serves both views. It is forced to opaque
 // when the picture leaves the target.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -33,17 +35,28 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec2 aBones;
+layout(location = 5) in vec2 aWeights;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+uniform bool uSkinned;
+uniform mat4 uBones[32];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+  if (uSkinned) {
+    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y;
+    local = skin * local;
+    normal = mat3(skin) * normal;
+  }
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = uNormalMatrix * normal;
   vUv = aUv;
   vColor = aColor;
   gl_Position = uViewProj * world;
@@ -278,12 +291,20 @@ class GlBackend final : public OpenGlRenderBackend {
     GpuMesh mesh;
     std::optional<float> waterLevel;
   };
-  // A mesh and where it goes: one per plain shape, several for an animal.
+  // A mesh and where it goes. An outline grows it about `pivot` by its `size` (both in the
+  // mesh's own units: the unit shapes are centred and one across).
   struct Part {
     const GpuMesh* mesh;
     Mat4 model;
     Color color;
     bool doubleSided;
+    const std::vector<Mat4>* bones = nullptr;  // the pose of a skinned mesh
+    Vec3 pivot{0};
+    Vec3 size{1};
+  };
+  struct UploadedMesh {
+    std::weak_ptr<const Mesh> owner;
+    GpuMesh mesh;
   };
 
   bool ensureTarget(int width, int height, std::string& error);
@@ -297,6 +318,8 @@ class GlBackend final : public OpenGlRenderBackend {
   void applyFilter(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
   TerrainMesh* terrainMesh(const Renderer& renderer);
+  const GpuMesh& uploaded(const std::shared_ptr<const Mesh>& mesh);
+  void setSkin(const Part& part);
 
   SDL_Window* window_;
   std::string device_;
@@ -304,6 +327,8 @@ class GlBackend final : public OpenGlRenderBackend {
   std::map<Shape, GpuMesh> shapes_;
   std::map<int, GpuMesh> capsules_;
   std::map<const TerrainData*, TerrainMesh> terrains_;
+  std::map<const Mesh*, UploadedMesh> meshes_;
+  std::array<Mat4, Mesh::kMaxBones> bones_;
   GpuMesh waterPlane_;
   GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -316,7 +341,6 @@ class GlBackend final : public OpenGlRenderBackend {
   std::set<GLenum> reportedErrors_;
   // Water surfaces found while drawing the opaque terrain, drawn with the transparent pass.
   std::vector<Mat4> water_;
-  std::vector<gl::ShapePart> shapeScratch_;
 };
 
 GlBackend::~GlBackend() {
@@ -581,22 +605,11 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     }
     return;
   }
-  if (kind.rfind("animal:", 0) == 0) {
-    std::vector<gl::ShapePart>& shapeParts = shapeScratch_;
-    shapeParts.clear();
-    const Vec3 size = glm::max(r.localBounds.size(), Vec3(1e-4f));
-    gl::buildAnimal(std::string_view(kind).substr(7), gl::animalPoseOf(r.gameObject()), size, item.color, shapeParts);
-    // The item's matrix scales a unit shape to the box; animal parts are already in metres.
-    const Mat4 base = item.model * glm::scale(Mat4(1), 1.0f / size);
-    for (const gl::ShapePart& p : shapeParts) {
-      const Mat4 model = base * p.local;
-      const GpuMesh* mesh = &shapes_.at(p.shape);
-      if (p.shape == Shape::Capsule) {
-        const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
-        mesh = &capsule(glm::length(Vec3(model[1])) / std::max(across, 1e-4f));
-      }
-      out.push_back({mesh, model, p.color, false});
-    }
+  if (kind == "mesh") {
+    if (!r.mesh) return;
+    const Bounds b = r.mesh->bounds();
+    const std::vector<Mat4>* bones = r.pose.empty() ? nullptr : &r.pose;
+    out.push_back({&uploaded(r.mesh), item.model, item.color, false, bones, b.center, glm::max(b.size(), Vec3(1e-3f))});
     return;
   }
   std::optional<Shape> shape = gl::shapeOfMeshKind(kind);
@@ -616,7 +629,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
 
 void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent) {
   const Material* m = item.material;
-  const bool textured = m && m->mainTexture && item.renderer->meshKind.rfind("animal:", 0) != 0;
+  const bool textured = m && m->mainTexture && item.renderer->meshKind != "mesh";
   lit_.set("uUseTexture", textured);
   if (textured) {
     glActiveTexture(GL_TEXTURE0);
@@ -628,16 +641,38 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
     lit_.set("uModel", p.model);
     lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
     lit_.set("uColor", p.color);
+    setSkin(p);
     if (p.doubleSided) glDisable(GL_CULL_FACE);
     p.mesh->draw();
     if (p.doubleSided) glEnable(GL_CULL_FACE);
   }
 }
 
+const GpuMesh& GlBackend::uploaded(const std::shared_ptr<const Mesh>& mesh) {
+  for (auto it = meshes_.begin(); it != meshes_.end();) it = it->second.owner.expired() ? meshes_.erase(it) : std::next(it);
+  auto it = meshes_.find(mesh.get());
+  // A mesh freed and another made at the same address must not reuse the old upload.
+  if (it != meshes_.end() && it->second.owner.lock() == mesh) return it->second.mesh;
+  UploadedMesh u{mesh, GpuMesh(*mesh)};
+  return meshes_.insert_or_assign(mesh.get(), std::move(u)).first->second.mesh;
+}
+
+void GlBackend::setSkin(const Part& part) {
+  const bool skinned = part.bones && !part.bones->empty();
+  lit_.set("uSkinned", skinned);
+  if (!skinned) return;
+  // Bones past the pose's end stay as built.
+  const size_t n = std::min<size_t>(part.bones->size(), Mesh::kMaxBones);
+  std::copy_n(part.bones->begin(), n, bones_.begin());
+  std::fill(bones_.begin() + static_cast<std::ptrdiff_t>(n), bones_.end(), Mat4(1));
+  glUniformMatrix4fv(lit_.at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
+}
+
 void GlBackend::drawWater() {
   if (water_.empty()) return;
   lit_.use();
   lit_.set("uUseTexture", false);
+  lit_.set("uSkinned", false);
   lit_.set("uTransparent", true);
   lit_.set("uHeat", 0.04f);
   glDisable(GL_CULL_FACE);
@@ -706,6 +741,7 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const Part& p : parts) {
       lit_.set("uModel", p.model);
+      setSkin(p);
       p.mesh->draw();
     }
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
@@ -713,15 +749,18 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     lit_.set("uColor", o.color);
     for (const Part& p : parts) {
-      const Vec3 centre(p.model[3]);
+      const Vec3 centre(p.model * Vec4(p.pivot, 1));
       const float depth = std::max(glm::dot(centre - pass.position, forward), 0.05f);
       const float metresPerPixel =
           pass.orthographic ? 2 * pass.orthographicSize / pixelHeight
                             : 2 * depth * std::tan(glm::radians(pass.fieldOfView) * 0.5f) / pixelHeight;
       const float grow = std::max(o.width, 0.0f) * metresPerPixel;
       Vec3 scale;
-      for (int i = 0; i < 3; ++i) scale[i] = 1 + 2 * grow / std::max(glm::length(Vec3(p.model[i])), 1e-4f);
-      lit_.set("uModel", p.model * glm::scale(Mat4(1), scale));
+      for (int i = 0; i < 3; ++i)
+        scale[i] = 1 + 2 * grow / std::max(glm::length(Vec3(p.model[i])) * p.size[i], 1e-4f);
+      lit_.set("uModel", p.model * glm::translate(Mat4(1), p.pivot) * glm::scale(Mat4(1), scale) *
+                             glm::translate(Mat4(1), -p.pivot));
+      setSkin(p);
       p.mesh->draw();
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the OpenGL backend, shared by render_gl.cpp, render_gl_shapes.cpp and gui_imgui.cpp:
-// CPU-side meshes and the shape builders (unit shapes, terrain, animals made of shapes), GPU
-// meshes and the texture cache, and the HUD layer. Nothing outside those files includes it
+// CPU-side meshes and the shape builders (unit shapes, terrain), GPU meshes and the texture
+// cache, and the HUD layer. Nothing outside those files includes it
 // (tests may, for the parts that need no GPU).
 #include <epoxy/gl.h>
 
@@ -49,7 +49,7 @@ MeshData buildShape(Shape shape);
 // a box of that shape.
 MeshData buildCapsule(float aspect);
 // The shape a renderer's meshKind names ("box", "cube", "sphere", "cylinder", "cone", "plane",
-// "quad", "capsule"); nothing for "terrain", "animal:..." and unknown kinds.
+// "quad", "capsule"); nothing for "terrain", "mesh" and unknown kinds.
 std::optional<Shape> shapeOfMeshKind(std::string_view meshKind);
 
 // Terrain: the height grid as a lit mesh coloured by height and slope (grass, rock, sand, mud
@@ -60,34 +60,12 @@ MeshData buildTerrain(const TerrainData& terrain, float waterLevel, int maxCells
 // above the lowest ground (nothing when the ground is flat).
 std::optional<float> terrainWaterLevel(const TerrainData& terrain, const Material* material);
 
-// Animals built of shapes, posed from their animation state.
-enum class Gait { Stand, Walk, Run, Graze, Alert, Attack, Dead };
-struct AnimalPose {
-  Gait gait = Gait::Stand;
-  float time = 0;  // seconds into the clip or state
-};
-// From a clip or state name: "Walk" walks, "Run"/"Flee"/"Charge" run, "Eat"/"Graze" graze,
-// "Fear"/"Alert" stand alert, "Attack" lunges, "Dead"/"Death"/"Die" lie down; the rest stand.
-Gait gaitOfName(std::string_view clipOrState);
-// The pose of the animal whose renderer sits on `object`: its Animator's state, else its
-// LegacyAnimation's clip (on the object or a parent). Without either it stands.
-AnimalPose animalPoseOf(const GameObject& object);
-
-struct ShapePart {
-  Shape shape = Shape::Box;
-  Mat4 local{1};  // in metres from the centre of the renderer's box, before the object's matrix
-  Color color = colors::white;
-};
-// The parts of an animal of `species` ("deer", "boar", "bear", "wolf", "cow"; others look like
-// a hornless deer) filling a box of `size` metres (x width, y height, z length, facing +z).
-void buildAnimal(std::string_view species, const AnimalPose& pose, Vec3 size, const Color& base,
-                 std::vector<ShapePart>& out);
-
-// One mesh on the GPU (position, normal, uv, colour).
+// One mesh on the GPU (position, normal, uv, colour; a code-made Mesh also its bones and weights).
 class GpuMesh {
  public:
   GpuMesh() = default;
   explicit GpuMesh(const MeshData& data);
+  explicit GpuMesh(const Mesh& mesh);
   ~GpuMesh();
   GpuMesh(GpuMesh&& other) noexcept;
   GpuMesh& operator=(GpuMesh&& other) noexcept;
@@ -99,6 +77,9 @@ class GpuMesh {
   GLsizei indexCount() const { return count_; }
 
  private:
+  // Makes the vertex array and fills its two buffers; leaves it bound for the attributes.
+  void upload(const void* vertices, size_t bytes, const std::vector<uint32_t>& indices);
+  static void attribute(GLuint index, GLint size, GLsizei stride, size_t offset);
   void release();
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizei count_ = 0;

@@ -9,6 +9,7 @@
 #include "mission/gameHandler.h"
 #include "platform/engine.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/log.h"
 #include "scenes/SoundManager.h"
 #include "shooting/CreateBullet.h"
@@ -64,7 +65,7 @@ std::string PlayerShooting::reloadClip(int weapon) {
   return base ? std::string(base) + "_Reload" : std::string();
 }
 
-void PlayerShooting::onCreate() { possibleTargetMask = layers::bit(layers::nameToLayer("PossibleTarget")); }
+void PlayerShooting::onCreate() { possibleTargetMask = layers::bit(gameLayers::kPossibleTarget); }
 
 void PlayerShooting::onFirstRun() {
   GameObject* bullet = Bullet.get();

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "state/GameLayers.h"
 #include "state/keys.h"
 
 namespace hunter {
@@ -10,7 +11,11 @@ SettingsStore& store() { return Engine::current().store(); }
 }  // namespace
 
 GameManager& GameManager::Instance() {
-  static GameManager instance;
+  // The game's layer names belong to its set-up, made with the game state on first use.
+  static GameManager instance = [] {
+    gameLayers::nameAll();
+    return GameManager();
+  }();
   return instance;
 }
 

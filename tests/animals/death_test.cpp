@@ -10,6 +10,7 @@
 #include "animals/Patrol1.h"
 #include "fixtures/AnimalFixture.h"
 #include "platform/log.h"
+#include "state/GameLayers.h"
 
 namespace hunter::testing {
 namespace {
@@ -22,7 +23,7 @@ class DeathTest : public AnimalFixture {
     const Vec3 zonePos = animal.transform().getChild(zoneIndex)->position();
     const Vec3 from = zonePos - animal.transform().right() * 5.0f;
     return engine.service<PhysicsWorld>().raycastAll(from, animal.transform().right(), 10,
-                                                     layers::bit(layers::kPossibleTarget));
+                                                     layers::bit(gameLayers::kPossibleTarget));
   }
   // The first hit on this animal's own zones, if any.
   const RaycastHit* zoneHit(const std::vector<RaycastHit>& hits, GameObject& animal) {
@@ -262,7 +263,8 @@ TEST_F(DeathTest, EveryTemplateRunsOnTheGroundWithoutComplaint) {
     x += 8;
     Renderer* r = o.getComponentInChildren<Renderer>();
     ASSERT_NE(r, nullptr) << k.kind;
-    EXPECT_EQ(r->meshKind.rfind("animal:", 0), 0u) << k.kind;
+    EXPECT_EQ(r->meshKind, "mesh") << k.kind;
+    EXPECT_TRUE(r->mesh && !r->mesh->indices.empty()) << k.kind;
   }
   engine.runFor(2);
   for (const LogLine& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warning) << line.text;

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "mission/PlayScreenController.h"
 #include "platform/layers.h"
+#include "state/GameLayers.h"
 #include "platform/render.h"
 #include "mission/gameHandler.h"
 #include "platform/engine.h"
@@ -69,7 +70,7 @@ TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
   auto onPlayerLayer = [](const CameraPass& pass) {
     int n = 0;
     for (const auto* items : {&pass.opaque, &pass.transparent})
-      for (const DrawItem& item : *items) n += item.renderer->gameObject().layer() == layers::kPlayer;
+      for (const DrawItem& item : *items) n += item.renderer->gameObject().layer() == gameLayers::kPlayer;
     return n;
   };
   auto passOf = [](const FrameDescription& f, const char* tag) -> const CameraPass* {
@@ -87,13 +88,13 @@ TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
   const FrameDescription scoped = describeFrame(engine);
   const CameraPass* scope = passOf(scoped, "ZoomCam");
   ASSERT_NE(scope, nullptr);
-  EXPECT_EQ(scope->camera->cullingMask & layers::bit(layers::kPlayer), 0u);
+  EXPECT_EQ(scope->camera->cullingMask & layers::bit(gameLayers::kPlayer), 0u);
   EXPECT_EQ(onPlayerLayer(*scope), 0);
   EXPECT_FALSE(scope->opaque.empty()) << "the scope should still see the valley";
   // The rifle and the rails are on the player's layer, so the mask is what keeps them out.
   GameObject* rifle = engine.find("Player/PlayerCom2/Main Camera/PlayerCom1/Guns/Weapon0");
   ASSERT_NE(rifle, nullptr);
-  EXPECT_EQ(rifle->layer(), layers::kPlayer);
+  EXPECT_EQ(rifle->layer(), gameLayers::kPlayer);
 }
 
 // While a bullet camera shows a shot and the kill after it, no part of the running hunt's display

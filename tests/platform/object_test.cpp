@@ -99,7 +99,8 @@ TEST(Instantiate, CopiesFieldsAndRedirectsHandlesIntoTheCopy) {
   GameObject& world = engine.createObject("world");
   GameObject& tmpl = engine.createTemplate("Deer");
   tmpl.setTag("Enemy");
-  tmpl.setLayer("PossibleTarget");
+  ASSERT_TRUE(layers::setName(14, "Herd"));
+  tmpl.setLayer("Herd");
   GameObject& head = engine.createObject("Head", &tmpl);
   head.transform().setLocalPosition({0, 1.5f, 0.5f});
   Health& h = tmpl.addComponent<Health>();
@@ -118,7 +119,7 @@ TEST(Instantiate, CopiesFieldsAndRedirectsHandlesIntoTheCopy) {
   EXPECT_EQ(c->label, "doe");
   EXPECT_EQ(c->created, 1);
   EXPECT_EQ(copy.tag(), "Enemy");
-  EXPECT_EQ(copy.layer(), layers::kPossibleTarget);
+  EXPECT_EQ(copy.layer(), 14);
   ASSERT_TRUE(c->head);
   EXPECT_NE(c->head.get(), &head);
   EXPECT_EQ(c->head->parentObject(), &copy);

@@ -18,6 +18,10 @@
 namespace hunter {
 namespace {
 
+// Two user layers, as a game would name them.
+constexpr int kZones = 8;
+constexpr int kGround = 9;
+
 // Records the physics events its object receives, and can act on them.
 class EventLog : public BehaviourOf<EventLog> {
  public:
@@ -98,7 +102,7 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersByLayer) {
   // Boxes along +z every 5 m, alternating Default / PossibleTarget, made far ones first so that
   // neither creation order nor Bullet's order can pass for distance order.
   for (int i = 8; i >= 1; --i)
-    box("b" + std::to_string(i * 5), Vec3(0, 0, i * 5.0f), Vec3(1), i % 2 ? layers::kDefault : layers::kPossibleTarget);
+    box("b" + std::to_string(i * 5), Vec3(0, 0, i * 5.0f), Vec3(1), i % 2 ? layers::kDefault : kZones);
   box("ignored", Vec3(0, 0, 2), Vec3(1), layers::kIgnoreRaycast);
 
   struct Case {
@@ -107,11 +111,11 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersByLayer) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {layers::bit(layers::kPossibleTarget), 1000, {"b10", "b20", "b30", "b40"}},
+      {layers::bit(kZones), 1000, {"b10", "b20", "b30", "b40"}},
       {layers::bit(layers::kDefault), 1000, {"b5", "b15", "b25", "b35"}},
       {layers::kDefaultRaycastMask, 1000, {"b5", "b10", "b15", "b20", "b25", "b30", "b35", "b40"}},
       {layers::kAll, 13, {"ignored", "b5", "b10"}},
-      {layers::bit(layers::kTerrain), 1000, {}},
+      {layers::bit(kGround), 1000, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mask " + std::to_string(c.mask));
@@ -126,16 +130,16 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceAndFiltersByLayer) {
 }
 
 TEST_F(PhysicsTest, NearestHitGivesPointNormalDistanceAndOwner) {
-  box("near", Vec3(0, 0, 10), Vec3(2), layers::kPossibleTarget);
-  box("far", Vec3(0, 0, 20), Vec3(2), layers::kPossibleTarget);
+  box("near", Vec3(0, 0, 10), Vec3(2), kZones);
+  box("far", Vec3(0, 0, 20), Vec3(2), kZones);
   GameObject& body = engine.createObject("animal");
   body.transform().setPosition(Vec3(5, 0, 10));
   body.addComponent<Rigidbody>().setIsKinematic(true);
-  box("torso", Vec3(5, -1, 10), Vec3(1), layers::kPossibleTarget, &body);
-  GameObject& head = box("head", Vec3(5, 1, 10), Vec3(1), layers::kPossibleTarget, &body);
+  box("torso", Vec3(5, -1, 10), Vec3(1), kZones, &body);
+  GameObject& head = box("head", Vec3(5, 1, 10), Vec3(1), kZones, &body);
 
   RaycastHit hit;
-  ASSERT_TRUE(physics().raycast(Vec3(0, 0, 0), Vec3(0, 0, 3), hit, 100, layers::bit(layers::kPossibleTarget)));
+  ASSERT_TRUE(physics().raycast(Vec3(0, 0, 0), Vec3(0, 0, 3), hit, 100, layers::bit(kZones)));
   EXPECT_EQ(hit.collider->gameObject().name(), "near");
   EXPECT_NEAR(hit.distance, 9.0f, 1e-2f);
   EXPECT_NEAR(hit.point.z, 9.0f, 1e-2f);
@@ -274,7 +278,7 @@ TEST_F(PhysicsTest, MovedObjectsAreHitWhereTheyAreInTheSameFrame) {
 
 TEST_F(PhysicsTest, RayOnTerrainFindsTheTerrainHeight) {
   GameObject& ground = engine.createObject("Terrain");
-  ground.setLayer(layers::kTerrain);
+  ground.setLayer(kGround);
   TerrainData data = makeHillTerrain(65, 64, 10, 0.05f, Vec3(-32, 2, -32));
   const TerrainData copy = data;
   ground.addComponent<TerrainCollider>().setTerrainData(std::move(data));
@@ -294,7 +298,7 @@ TEST_F(PhysicsTest, RayOnTerrainFindsTheTerrainHeight) {
     EXPECT_EQ(hit.collider->gameObject().name(), "Terrain");
   }
   RaycastHit hit;
-  EXPECT_FALSE(physics().raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), hit, 1000, ~layers::bit(layers::kTerrain)));
+  EXPECT_FALSE(physics().raycast(Vec3(0, 100, 0), Vec3(0, -1, 0), hit, 1000, ~layers::bit(kGround)));
   EXPECT_FALSE(physics().raycast(Vec3(40, 100, 0), Vec3(0, -1, 0), hit));  // beside the terrain
 }
 
@@ -315,12 +319,12 @@ TEST_F(PhysicsTest, OverlapSphereStopsAtTheBufferAndAllocatesNothing) {
   GameObject& animal = engine.createObject("animal");
   animal.addComponent<Rigidbody>().setIsKinematic(true);
   animal.transform().setPosition(Vec3(0, 0, -3));
-  sphere("zone", Vec3(0, 0, -3), 0.5f, &animal).setLayer(layers::kPossibleTarget);
+  sphere("zone", Vec3(0, 0, -3), 0.5f, &animal).setLayer(kZones);
 
   Collider* results[10] = {};
   EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, std::span<Collider*>(results, 10)), 7);
   EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, results, layers::kAll, false), 6);  // no trigger
-  EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, results, layers::bit(layers::kPossibleTarget)), 1);
+  EXPECT_EQ(physics().overlapSphereNonAlloc(Vec3(0), 4.0f, results, layers::bit(kZones)), 1);
   EXPECT_EQ(results[0]->gameObject().name(), "zone");
 
   Collider* three[3] = {};

@@ -1,6 +1,6 @@
 // What the renderer is asked to draw, without a GPU: camera order and viewports, culling by layer,
-// view volume and distance, the transparent order, outlines, filters and particles; the animal
-// poses that follow the animation state; and the window's input routing (mouse, wheel, keys,
+// view volume and distance, the transparent order, outlines, filters and particles, code-made
+// meshes; and the window's input routing (mouse, wheel, keys,
 // typing, controller buttons) into Input and the UiSystem.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render_demo.h"
+#include "fixtures/RenderDemo.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -37,6 +37,17 @@ Renderer& addBox(Engine& e, const std::string& name, Vec3 position, GameObject* 
   GameObject& o = e.createObject(name, parent);
   o.transform().setPosition(position);
   return o.addComponent<Renderer>("box", std::make_shared<Material>());
+}
+
+// A spray that falls, as blood does.
+ParticleBurst fallingSpray() {
+  ParticleBurst b;
+  b.count = 32;
+  b.speed = 2.5f;
+  b.spread = 55;
+  b.lifetime = 0.9f;
+  b.gravity = 9.81f;
+  return b;
 }
 
 std::vector<std::string> namesOf(const std::vector<DrawItem>& items) {
@@ -111,21 +122,20 @@ TEST(FrameDescription, OpaqueFrontToBackTransparentBackToFrontWithColourAndHeat)
   glassFar.material().color = {1, 1, 1, 0.5f};
   Renderer& glassNear = addBox(engine, "glassNear", {0, 0, 8});
   glassNear.tint = {1, 1, 1, 0.3f};
-  Renderer& deer = addBox(engine, "deer", {2, 0, 12});
-  deer.meshKind = "animal:deer";
-  deer.material().color = {0.5f, 0.4f, 0.3f, 1};
-  deer.material().setColor("_TintColor", {1, 0.5f, 1, 1});
+  Renderer& tinted = addBox(engine, "tinted", {2, 0, 12});
+  tinted.material().color = {0.5f, 0.4f, 0.3f, 1};
+  tinted.material().setColor("_TintColor", {1, 0.5f, 1, 1});
   Renderer& stove = addBox(engine, "stove", {-2, 0, 12});
   stove.material().setFloat("_Heat", 0.8f);
 
   const FrameDescription f = describeFrame(engine);
   ASSERT_EQ(f.cameras.size(), 1u);
   const CameraPass& pass = f.cameras[0];
-  EXPECT_EQ(namesOf(pass.opaque), (std::vector<std::string>{"near", "deer", "stove", "far"}));
+  EXPECT_EQ(namesOf(pass.opaque), (std::vector<std::string>{"near", "tinted", "stove", "far"}));
   EXPECT_EQ(namesOf(pass.transparent), (std::vector<std::string>{"glassFar", "glassNear"}));
   const DrawItem& d = pass.opaque[1];
   EXPECT_FLOAT_EQ(d.color.g, 0.2f);  // material colour × "_TintColor"
-  EXPECT_GT(d.heat, 0.8f);           // animals are hot
+  EXPECT_LT(d.heat, 0.4f);           // nothing glows unless its material says so
   EXPECT_FLOAT_EQ(pass.opaque[2].heat, 0.8f);
   EXPECT_LT(pass.opaque[0].heat, 0.4f);
 }
@@ -142,7 +152,7 @@ TEST(FrameDescription, OutlineFilterParticlesAndWidgets) {
   addBox(engine, "head", {0, 1, 11}, &animal);
   GameObject& spray = engine.createObject("spray");
   spray.transform().setPosition({0, 0, 10});
-  ParticleBurst& burst = spray.addComponent<ParticleBurst>(ParticleBurst::blood());
+  ParticleBurst& burst = spray.addComponent<ParticleBurst>(fallingSpray());
   GameObject& hud = engine.createObject("hud");
   hud.addComponent<Canvas>();
   engine.createObject("label", &hud).addComponent<Text>("hello");
@@ -180,11 +190,38 @@ TEST(FrameDescription, TerrainIsPlacedByItsDataAndNeverDistanceCulled) {
   EXPECT_EQ(f.cameras[0].opaque[0].model, Mat4(1));
 }
 
+TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledAndCulledByTheirBox) {
+  Engine engine;
+  addCamera(engine, "cam", 0);
+  auto tri = std::make_shared<Mesh>();
+  tri->vertices.resize(3);
+  tri->vertices[1].position = {1, 0, 0};
+  tri->vertices[2].position = {0, 1, 0};
+  tri->indices = {0, 1, 2};
+  GameObject& o = engine.createObject("made");
+  o.transform().setPosition({0, 0, 10});
+  Renderer& r = o.addComponent<Renderer>("mesh");
+  r.mesh = tri;
+  r.localBounds = {{0, 0, 0}, {3, 3, 3}};
+  GameObject& empty = engine.createObject("empty");
+  empty.transform().setPosition({0, 0, 10});
+  empty.addComponent<Renderer>("mesh");  // no mesh: nothing to draw, no crash
+  GameObject& aside = engine.createObject("aside");
+  aside.transform().setPosition({40, 0, 10});  // outside the view, though its mesh is not
+  Renderer& a = aside.addComponent<Renderer>("mesh");
+  a.mesh = tri;
+  a.localBounds = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+
+  const FrameDescription f = describeFrame(engine);
+  ASSERT_EQ(namesOf(f.cameras[0].opaque), std::vector<std::string>{"made"});
+  EXPECT_EQ(f.cameras[0].opaque[0].model, o.transform().localToWorldMatrix());
+}
+
 TEST(ParticleBurst, FollowsAFixedPathUnderGravityAndEnds) {
   Engine engine;
   GameObject& o = engine.createObject("spray");
   o.transform().setPosition({0, 10, 0});
-  ParticleBurst& b = o.addComponent<ParticleBurst>(ParticleBurst::blood());
+  ParticleBurst& b = o.addComponent<ParticleBurst>(fallingSpray());
   engine.runFrames(10);
   const auto first = b.particles();
   const auto again = b.particles();
@@ -228,68 +265,6 @@ TEST(RenderSystem, DrawsThroughItsBackendUnlessSuspended) {
   rs.setBackend(nullptr);
   EXPECT_TRUE(log.contains("no backend given"));
   EXPECT_NE(rs.nullBackend(), nullptr);
-}
-
-TEST(AnimalShapes, GaitFollowsClipAndStateNames) {
-  const std::pair<const char*, gl::Gait> cases[] = {
-      {"Walk", gl::Gait::Walk},     {"deer_walk_loop", gl::Gait::Walk}, {"Run", gl::Gait::Run},
-      {"Flee", gl::Gait::Run},      {"Dead", gl::Gait::Dead},           {"death", gl::Gait::Dead},
-      {"Eat", gl::Gait::Graze},     {"Fear", gl::Gait::Alert},          {"Attack", gl::Gait::Attack},
-      {"Idle", gl::Gait::Stand},    {"Reached", gl::Gait::Stand},       {"", gl::Gait::Stand},
-  };
-  for (const auto& [name, gait] : cases) EXPECT_EQ(gl::gaitOfName(name), gait) << name;
-}
-
-// How far the leg parts (those below the body's middle) moved between two poses.
-float legMotion(gl::Gait gait, float t0, float t1) {
-  std::vector<gl::ShapePart> a, b;
-  const Vec3 size{0.5f, 1.6f, 1.6f};
-  gl::buildAnimal("deer", {gait, t0}, size, colors::white, a);
-  gl::buildAnimal("deer", {gait, t1}, size, colors::white, b);
-  float moved = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i].local[3].y < -0.2f * size.y) moved += glm::length(Vec3(a[i].local[3]) - Vec3(b[i].local[3]));
-  return moved;
-}
-
-float highestPart(const char* species, gl::Gait gait) {
-  std::vector<gl::ShapePart> parts;
-  gl::buildAnimal(species, {gait, 0.3f}, {0.5f, 1.6f, 1.6f}, colors::white, parts);
-  float top = -1e9f;
-  for (const gl::ShapePart& p : parts) top = std::max(top, p.local[3].y);
-  return top;
-}
-
-TEST(AnimalShapes, LegsMoveWhenWalkingOrRunningAndTheHeadDropsWhenGrazingOrDead) {
-  EXPECT_GT(legMotion(gl::Gait::Walk, 0.1f, 0.35f), 0.05f);
-  EXPECT_GT(legMotion(gl::Gait::Run, 0.1f, 0.2f), 0.05f);
-  EXPECT_LT(legMotion(gl::Gait::Stand, 0.1f, 0.35f), 1e-4f);
-  EXPECT_LT(highestPart("doe", gl::Gait::Graze), highestPart("doe", gl::Gait::Stand) - 0.2f);
-  EXPECT_LT(highestPart("doe", gl::Gait::Dead), highestPart("doe", gl::Gait::Stand) - 0.3f);
-}
-
-TEST(AnimalShapes, PoseComesFromTheAnimatorOrTheClipPlayer) {
-  Engine engine;
-  GameObject& deer = engine.createObject("deer");
-  Animator& a = deer.addComponent<Animator>();
-  a.addState("Idle", "Idle");
-  a.addState("Walk", "Walk");
-  a.addTransition("Any", "Walk", "Walk");
-  GameObject& body = engine.createObject("body", &deer);
-  engine.step();
-  EXPECT_EQ(gl::animalPoseOf(body).gait, gl::Gait::Stand);
-  a.setTrigger("Walk");
-  engine.runFrames(30);
-  const gl::AnimalPose pose = gl::animalPoseOf(body);
-  EXPECT_EQ(pose.gait, gl::Gait::Walk);
-  EXPECT_NEAR(pose.time, 0.5f, 0.05f);
-
-  GameObject& doe = engine.createObject("doe");
-  LegacyAnimation& l = doe.addComponent<LegacyAnimation>();
-  l.addClip({"eat", 2, WrapMode::Loop});
-  l.play("eat");
-  engine.runFrames(3);
-  EXPECT_EQ(gl::animalPoseOf(doe).gait, gl::Gait::Graze);
 }
 
 TEST(Shapes, EveryUnitShapeFitsTheUnitBoxAndFacesOutwards) {

@@ -1,0 +1,20 @@
+#pragma once
+// The drawn animal, generated from its body plan: the flesh pieces melted into one smooth closed
+// surface (a distance field over the pieces, turned into triangles by surface nets), the separate
+// pieces as closed shells of their own, every vertex bound to the one or two bones whose pieces it
+// belongs to, and coloured by the coat (back and belly shading, legs and feet, face and muzzle
+// markings, rump patch, blotches, small spots). The same plan always gives the same mesh.
+#include <memory>
+
+#include "content/BodyPlan.h"
+#include "platform/render_data.h"
+
+namespace hunter {
+
+Mesh buildBodyMesh(const BodyPlan& plan);
+
+// The mesh of a plan, built on first use and kept for the process: every animal of the same
+// species, seed and sex shares one.
+std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan);
+
+}  // namespace hunter

@@ -1,0 +1,318 @@
+// Species body plans: the zones a shot takes sit on the body as drawn, for every species and in
+// every pose (a ray at the drawn head takes the "Head" zone, at the drawn body the "Target"
+// zone); the generated meshes are deterministic for a seed, closed, facing out and of a sane
+// size; and the poses follow the animation state, with blended changes of gait.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "animals/Patrol.h"
+#include "content/AnimalPoser.h"
+#include "content/AnimalTemplates.h"
+#include "content/BodyMesh.h"
+#include "content/BodyPlan.h"
+#include "content/BodyPose.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "state/GameLayers.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+// ---- zones on the drawn body
+
+struct ZoneCase {
+  const char* species;
+  const char* state;  // the animator state the animal is shown in
+};
+
+std::string zoneCaseName(const ::testing::TestParamInfo<ZoneCase>& info) {
+  return std::string(info.param.species) + "_" + info.param.state;
+}
+
+// What the player sees along a ray: the posed flesh (ears, eyes, antlers and tusks aside),
+// which bone the nearest triangle belongs to.
+struct DrawnBody {
+  std::vector<Vec3> corners;  // posed, three per triangle
+  std::vector<int> bone;      // one per triangle
+
+  DrawnBody(const BodyPlan& plan, const std::vector<Mat4>& pose, const Mat4& toWorld) {
+    BodyPlan flesh = plan;
+    flesh.shells.clear();
+    const Mesh mesh = buildBodyMesh(flesh);
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      std::map<int, int> votes;
+      for (size_t k = 0; k < 3; ++k) {
+        const Mesh::Vertex& v = mesh.vertices[mesh.indices[i + k]];
+        const Mat4 skin = pose[static_cast<size_t>(v.bones.x)] * v.weights.x + pose[static_cast<size_t>(v.bones.y)] * v.weights.y;
+        corners.push_back(Vec3(toWorld * skin * Vec4(v.position, 1)));
+        ++votes[static_cast<int>(v.weights.x >= 0.5f ? v.bones.x : v.bones.y)];
+      }
+      bone.push_back(std::max_element(votes.begin(), votes.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    }
+  }
+
+  // The bone drawn nearest along a ray from +x towards -x through (y, z); -1 for none.
+  int seenAt(float y, float z) const {
+    int best = -1;
+    float nearest = -1e9f;
+    for (size_t t = 0; t < bone.size(); ++t) {
+      const Vec3 a = corners[t * 3], b = corners[t * 3 + 1], c = corners[t * 3 + 2];
+      const Vec2 p(y, z), pa(a.y, a.z), pb(b.y, b.z), pc(c.y, c.z);
+      const float d = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+      if (std::abs(d) < 1e-12f) continue;
+      const float u = ((pb.x - p.x) * (pc.y - p.y) - (pb.y - p.y) * (pc.x - p.x)) / d;
+      const float v = ((pc.x - p.x) * (pa.y - p.y) - (pc.y - p.y) * (pa.x - p.x)) / d;
+      const float w = 1 - u - v;
+      if (u < 0 || v < 0 || w < 0) continue;
+      const float x = a.x * u + b.x * v + c.x * w;
+      if (x > nearest) nearest = x, best = bone[t];
+    }
+    return best;
+  }
+};
+
+class ZonesOnTheDrawnBody : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(ZonesOnTheDrawnBody, ARayAtTheHeadTakesTheHeadZoneAndAtTheBodyTheTargetZone) {
+  const ZoneCase& c = GetParam();
+  Engine engine;
+  gameLayers::nameAll();
+  AnimalLook look;
+  look.species = c.species;
+  look.name = c.species;
+  GameObject& tmpl = makeDeerTemplate(engine, look);
+  GameObject& animal = engine.instantiate(tmpl, Vec3(0), identityRotation());
+  engine.destroy(tmpl);
+  // The rules stand aside: the animal shows the state the case asks for.
+  animal.getComponent<Patrol>()->setEnabled(false);
+  animal.getComponent<Animator>()->play(c.state);
+  engine.runFrames(20);
+
+  const AnimalPoser* poser = animal.getComponent<AnimalPoser>();
+  ASSERT_NE(poser, nullptr);
+  const Renderer* r = animal.getComponent<Renderer>();
+  ASSERT_EQ(r->pose.size(), static_cast<size_t>(kBoneCount));
+  const DrawnBody drawn(*poser->plan, r->pose, animal.transform().localToWorldMatrix());
+
+  PhysicsWorld& physics = engine.service<PhysicsWorld>();
+  int headRays = 0, headTaken = 0, bodyRays = 0, bodyTaken = 0, takenAnywhere = 0, takenOnTheBody = 0;
+  for (float y = 0.02f; y < 2.6f; y += 0.05f)
+    for (float z = -1.6f; z < 1.6f; z += 0.05f) {
+      const int bone = drawn.seenAt(y, z);
+      // As the rifle takes a shot: the first "Head" or "Target" zone along the ray.
+      std::string taken;
+      for (const RaycastHit& hit : physics.raycastAll({5, y, z}, {-1, 0, 0}, 100, layers::bit(gameLayers::kPossibleTarget))) {
+        const std::string& tag = hit.collider->gameObject().tag();
+        if (tag == "Head" || tag == "Target") {
+          taken = tag;
+          break;
+        }
+      }
+      if (!taken.empty()) {
+        ++takenAnywhere;
+        takenOnTheBody += bone >= 0;
+      }
+      const bool head = bone == boneIndex(Bone::Head);
+      const bool body = bone == boneIndex(Bone::Pelvis) || bone == boneIndex(Bone::Chest);
+      if (!head && !body) continue;
+      (head ? headRays : bodyRays) += 1;
+      if (head && taken == "Head") ++headTaken;
+      if (body && taken == "Target") ++bodyTaken;
+    }
+  ASSERT_GT(headRays, 8) << "the head is hardly drawn";
+  ASSERT_GT(bodyRays, 40) << "the body is hardly drawn";
+  EXPECT_GE(static_cast<float>(headTaken) / static_cast<float>(headRays), 0.85f)
+      << headTaken << " of " << headRays << " rays at the drawn head took the head zone";
+  // The body's edges, where it melts into the legs and the neck, lie outside its box.
+  EXPECT_GE(static_cast<float>(bodyTaken) / static_cast<float>(bodyRays), 0.75f)
+      << bodyTaken << " of " << bodyRays << " rays at the drawn body took the body zone";
+  // And the zones stay on the animal: a shot beside it is not taken.
+  EXPECT_GE(static_cast<float>(takenOnTheBody) / static_cast<float>(takenAnywhere), 0.8f)
+      << takenAnywhere - takenOnTheBody << " of " << takenAnywhere << " rays that took a zone missed the drawn animal";
+}
+
+std::vector<ZoneCase> zoneCases() {
+  std::vector<ZoneCase> cases;
+  for (const char* s : {"deer", "doe", "boar", "bear", "wolf", "cow"})
+    for (const char* state : {"Idle", "Walk", "Fear", "Attack"}) cases.push_back({s, state});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySpecies, ZonesOnTheDrawnBody, ::testing::ValuesIn(zoneCases()), zoneCaseName);
+
+// ---- the generated meshes
+
+struct MeshCase {
+  const char* species;
+  bool male;
+};
+
+class BodyMeshOf : public ::testing::TestWithParam<MeshCase> {};
+
+std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info) {
+  return std::string(info.param.species) + (info.param.male ? "_male" : "_female");
+}
+
+TEST_P(BodyMeshOf, IsTheSameForASeedAndDiffersForAnother) {
+  const MeshCase& c = GetParam();
+  const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male));
+  const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male));
+  const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male));
+  ASSERT_EQ(a.vertices.size(), b.vertices.size());
+  EXPECT_EQ(a.indices, b.indices);
+  for (size_t i = 0; i < a.vertices.size(); ++i) {
+    ASSERT_EQ(a.vertices[i].position, b.vertices[i].position) << i;
+    ASSERT_EQ(a.vertices[i].color, b.vertices[i].color) << i;
+  }
+  EXPECT_TRUE(a.vertices.size() != other.vertices.size() || a.vertices.front().position != other.vertices.front().position);
+}
+
+TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
+  const MeshCase& c = GetParam();
+  const BodyPlan plan = makeBodyPlan(c.species, 3, c.male);
+  const Mesh m = buildBodyMesh(plan);
+  ASSERT_GT(m.indices.size(), 3000u);
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+
+  // Closed and consistently wound: every edge is walked once each way.
+  std::map<std::pair<uint32_t, uint32_t>, int> edges;
+  for (size_t i = 0; i < m.indices.size(); i += 3)
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t from = m.indices[i + k], to = m.indices[i + (k + 1) % 3];
+      edges[{from, to}] += 1;
+      edges[{to, from}] -= 1;
+    }
+  int open = 0;
+  for (const auto& [edge, balance] : edges) open += balance != 0;
+  EXPECT_EQ(open, 0) << "edges walked one way only";
+
+  // Facing out: the enclosed volume is positive, and faces agree with their vertex normals.
+  double volume = 0;
+  int agree = 0, faces = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c2 = m.vertices[m.indices[i + 2]];
+    volume += glm::dot(a.position, glm::cross(b.position, c2.position)) / 6.0;
+    const Vec3 n = glm::cross(b.position - a.position, c2.position - a.position);
+    if (glm::length(n) < 1e-12f) continue;
+    ++faces;
+    agree += glm::dot(n, a.normal + b.normal + c2.normal) > 0;
+  }
+  EXPECT_GT(volume, 0.5 * plan.size.x * plan.size.y * plan.size.z * 0.1);
+  EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.99f);
+
+  // About the size of the animal the plan describes (antlers may rise above it).
+  const Bounds b = m.bounds();
+  EXPECT_NEAR(b.size().z, plan.size.z, plan.size.z * 0.35f);
+  EXPECT_NEAR(b.size().x, plan.size.x, plan.size.x * 0.5f);
+  EXPECT_GT(b.min().y, -0.01f);
+  EXPECT_LT(b.max().y, plan.size.y + 0.7f);
+  for (const Mesh::Vertex& v : m.vertices) {
+    ASSERT_LT(v.bones.x, kBoneCount);
+    ASSERT_LT(v.bones.y, kBoneCount);
+    ASSERT_NEAR(v.weights.x + v.weights.y, 1.0f, 1e-5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySpecies, BodyMeshOf,
+                         ::testing::Values(MeshCase{"deer", true}, MeshCase{"deer", false}, MeshCase{"doe", false},
+                                           MeshCase{"boar", true}, MeshCase{"bear", true}, MeshCase{"wolf", true},
+                                           MeshCase{"cow", false}),
+                         meshCaseName);
+
+TEST(BodyPlanTest, OnlyAMaleDeerCarriesAntlersAndOnlyTheBoarTusks) {
+  auto tubes = [](const BodyPlan& p) {
+    return std::count_if(p.shells.begin(), p.shells.end(), [](const BodyShell& s) { return s.kind == BodyShell::Kind::Tube; });
+  };
+  EXPECT_GT(tubes(makeBodyPlan("deer", 1, true)), 4);
+  EXPECT_EQ(tubes(makeBodyPlan("deer", 1, false)), 0);
+  EXPECT_EQ(tubes(makeBodyPlan("boar", 1, true)), 2);
+  EXPECT_EQ(tubes(makeBodyPlan("wolf", 1, true)), 0);
+  EXPECT_EQ(makeBodyPlan("unicorn").species, "deer");
+  EXPECT_GT(makeBodyPlan("boar").bristles, 0);
+}
+
+// ---- poses
+
+Vec3 jointAt(const BodyPlan& plan, const BodyPose& pose, Bone b) {
+  return Vec3(boneMatrices(plan, pose)[static_cast<size_t>(boneIndex(b))] * Vec4(plan.bone(b).joint, 1));
+}
+Vec3 footAt(const BodyPlan& plan, const BodyPose& pose) {
+  const auto m = boneMatrices(plan, pose);
+  return Vec3(m[static_cast<size_t>(boneIndex(Bone::LowerBackLeft))] * Vec4(plan.bone(Bone::LowerBackLeft).joint * Vec3(1, 0, 1), 1));
+}
+
+TEST(BodyPoseTest, GaitsMoveTheRightParts) {
+  const BodyPlan doe = makeBodyPlan("doe");
+  const float stand = jointAt(doe, gaitPose(doe, Gait::Idle, 0.3f), Bone::Head).y;
+  EXPECT_GT(glm::length(footAt(doe, gaitPose(doe, Gait::Walk, 0.1f)) - footAt(doe, gaitPose(doe, Gait::Walk, 0.35f))), 0.05f);
+  EXPECT_GT(glm::length(footAt(doe, gaitPose(doe, Gait::Run, 0.05f)) - footAt(doe, gaitPose(doe, Gait::Run, 0.2f))), 0.1f);
+  EXPECT_LT(glm::length(footAt(doe, gaitPose(doe, Gait::Idle, 0.1f)) - footAt(doe, gaitPose(doe, Gait::Idle, 0.35f))), 1e-4f);
+  EXPECT_LT(jointAt(doe, gaitPose(doe, Gait::Graze, 0.3f), Bone::Head).y, stand - 0.4f) << "grazing, the head is down";
+  EXPECT_GT(jointAt(doe, gaitPose(doe, Gait::Fear, 0.3f), Bone::Head).y, stand) << "afraid, the head is up";
+  // Dead: fallen onto its side, the body low and the legs to the side.
+  const BodyPose dead = gaitPose(doe, Gait::Dead, 3.0f);
+  EXPECT_LT(jointAt(doe, dead, Bone::Chest).y, doe.size.x);
+  EXPECT_GT(std::abs(footAt(doe, dead).x), 0.3f);
+  EXPECT_GT(jointAt(doe, gaitPose(doe, Gait::Dead, 0.3f), Bone::Chest).y, jointAt(doe, dead, Bone::Chest).y)
+      << "the fall takes time";
+  // A bear rears up to attack; a wolf lunges with its head low.
+  const BodyPlan bear = makeBodyPlan("bear");
+  EXPECT_GT(jointAt(bear, gaitPose(bear, Gait::Attack, 0.5f), Bone::Head).y, bear.size.y + 0.3f);
+  const BodyPlan wolf = makeBodyPlan("wolf");
+  EXPECT_LT(jointAt(wolf, gaitPose(wolf, Gait::Attack, 0.5f), Bone::Head).y, jointAt(wolf, gaitPose(wolf, Gait::Idle, 0), Bone::Head).y);
+}
+
+TEST(BodyPoseTest, GaitComesFromTheTemplatesStatesAndClips) {
+  const std::pair<const char*, Gait> cases[] = {
+      {"Idle", Gait::Idle}, {"Walk", Gait::Walk}, {"Run", Gait::Run},    {"Fear", Gait::Fear},
+      {"Attack", Gait::Attack}, {"Dead", Gait::Dead}, {"Reached", Gait::Idle}, {"idle", Gait::Idle},
+      {"eat", Gait::Graze},   {"run", Gait::Run},   {"death", Gait::Dead},  {"", Gait::Idle},
+  };
+  for (const auto& [name, gait] : cases) EXPECT_EQ(gaitOfState(name), gait) << name;
+}
+
+TEST(AnimalPoserTest, ChangesOfGaitBlendWithoutAJumpAndAnAttackerCharges) {
+  Engine engine;
+  gameLayers::nameAll();
+  GameObject& tmpl = makeAttackerTemplate(engine, animalLooks::bear());
+  GameObject& bear = engine.instantiate(tmpl, Vec3(0), identityRotation());
+  engine.destroy(tmpl);
+  bear.getComponent<Patrol>()->setEnabled(false);
+  Animator& anim = *bear.getComponent<Animator>();
+  const AnimalPoser& poser = *bear.getComponent<AnimalPoser>();
+  const BodyPlan& plan = *poser.plan;
+  engine.runFrames(10);
+  EXPECT_EQ(poser.gait(), Gait::Idle);
+
+  // Straight from standing to rearing up would move the head by a metre in one frame.
+  const float jump = glm::length(jointAt(plan, gaitPose(plan, Gait::Attack, 0), Bone::Head) -
+                                 jointAt(plan, gaitPose(plan, Gait::Idle, 0), Bone::Head));
+  ASSERT_GT(jump, 0.5f);
+  anim.play("Attack");
+  Vec3 head = jointAt(plan, poser.pose(), Bone::Head);
+  float largestStep = 0;
+  for (int i = 0; i < 30; ++i) {
+    engine.step();
+    const Vec3 now = jointAt(plan, poser.pose(), Bone::Head);
+    largestStep = std::max(largestStep, glm::length(now - head));
+    head = now;
+  }
+  EXPECT_EQ(poser.gait(), Gait::Attack);
+  EXPECT_LT(largestStep, jump * 0.25f);
+
+  anim.play("Run");
+  engine.step();
+  EXPECT_EQ(poser.gait(), Gait::Run);
+  GameManager::Instance().IsFired = true;
+  engine.step();
+  EXPECT_EQ(poser.gait(), Gait::Charge);
+  GameManager::Instance().IsFired = false;
+}
+
+}  // namespace
+}  // namespace hunter
