@@ -398,8 +398,7 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
   // Centre the body (tail and pieces aside) on z = 0 and measure it.
   const Bounds all = blobBounds(plan.blobs, [](const BodyBlob& b) { return b.part != BodyPart::Tail && b.part != BodyPart::Tuft; });
   shift(plan, {0, 0, -all.center.z});
-  const Bounds body = blobBounds(plan.blobs, [](const BodyBlob& b) { return b.part != BodyPart::Tail && b.part != BodyPart::Tuft; });
-  plan.size = {std::max(body.size().x, halfW * 2), body.max().y, body.size().z};
+  plan.size = {W, H, L};
 
   // Zones, from the same pieces: the head box round skull and snout, the body capsule round the
   // torso, the inner organs inside them.

@@ -92,8 +92,8 @@ struct BodyPlan {
   std::string species;  // "deer", "doe", "boar", "bear", "wolf", "cow"
   uint32_t seed = 0;
   bool male = true;
-  // The standing animal's box: x across, y ground to the top of the head (antlers not counted),
-  // z nose to rump. The body's space has its centre at x = z = 0.
+  // The species' box, standing: x across, y ground to the top of the head (antlers not counted),
+  // z nose to rump; the drawn body fills most of it. The body's space has its centre at x = z = 0.
   Vec3 size{0.5f, 1.3f, 1.6f};
   std::array<BoneRest, kBoneCount> bones{};
   std::vector<BodyBlob> blobs;

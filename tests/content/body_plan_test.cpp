@@ -262,7 +262,8 @@ TEST(BodyPoseTest, GaitsMoveTheRightParts) {
       << "the fall takes time";
   // A bear rears up to attack; a wolf lunges with its head low.
   const BodyPlan bear = makeBodyPlan("bear");
-  EXPECT_GT(jointAt(bear, gaitPose(bear, Gait::Attack, 0.5f), Bone::Head).y, bear.size.y + 0.3f);
+  EXPECT_GT(jointAt(bear, gaitPose(bear, Gait::Attack, 0.5f), Bone::Head).y,
+            jointAt(bear, gaitPose(bear, Gait::Idle, 0), Bone::Head).y + 0.4f);
   const BodyPlan wolf = makeBodyPlan("wolf");
   EXPECT_LT(jointAt(wolf, gaitPose(wolf, Gait::Attack, 0.5f), Bone::Head).y, jointAt(wolf, gaitPose(wolf, Gait::Idle, 0), Bone::Head).y);
 }
