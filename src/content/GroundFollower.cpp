@@ -2,6 +2,7 @@
 
 #include "platform/layers.h"
 #include "platform/physics.h"
+#include "state/GameLayers.h"
 
 namespace hunter {
 
@@ -14,7 +15,7 @@ void GroundFollower::lateUpdate() {
   if (!physics) return;
   Vec3 p = transform().position();
   RaycastHit hit;
-  if (physics->raycast({p.x, p.y + kProbeHeight, p.z}, {0, -1, 0}, hit, kProbeHeight * 3, layers::bit(layers::kTerrain), false))
+  if (physics->raycast({p.x, p.y + kProbeHeight, p.z}, {0, -1, 0}, hit, kProbeHeight * 3, layers::bit(gameLayers::kTerrain), false))
     transform().setPosition({p.x, hit.point.y, p.z});
 }
 
