@@ -18,7 +18,6 @@
 #include "animals/Patrol.h"
 #include "shooting/PlayerLook.h"
 #include "fixtures/RenderDemo.h"
-#include "fixtures/VirtualDisplay.h"
 #include "app/window_main.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
