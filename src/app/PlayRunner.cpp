@@ -1,5 +1,8 @@
 #include "app/PlayRunner.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/Bot.h"
 #include "mission/gameHandler.h"
 #include "platform/input.h"
@@ -70,7 +73,8 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
   result.quota = gm.TotalDeerToKill;
   result.shots = gm.BulletsCounter;
   result.budget = gm.TotalBullets;
-  result.coinsPaid = gm.GetCoins() - coinsBefore;
+  // Both ends may sit at the int32 limits; the difference is taken wide and held in range.
+  result.coinsPaid = static_cast<int>(std::clamp<int64_t>(int64_t{gm.GetCoins()} - coinsBefore, INT32_MIN, INT32_MAX));
   result.gameSeconds = engine.time().time();
   result.frames = engine.time().frameCount();
   return result;

@@ -120,6 +120,13 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   if (sound) engine.service<AudioSystem>().setBackend(std::make_unique<NullAudioBackend>());
   input.setMouseEmulatesTouch(false);
   input.releaseAll();
+  // The last try for changes the disk refused during play; the player hears why they are lost.
+  if (!engine.store().retryNow()) {
+    std::fprintf(stderr, "hunter: the progress of this session was not saved: %s\n",
+                 engine.store().cannotSaveReason().empty() ? "the disk refused the write"
+                                                           : engine.store().cannotSaveReason().c_str());
+    return 1;
+  }
   return 0;
 }
 

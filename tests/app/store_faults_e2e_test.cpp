@@ -135,5 +135,18 @@ TEST(HunterLooksWithoutTouching, StoreShowLeavesADamagedFileAndEventsReportsRead
   EXPECT_FALSE(fs::exists(never));
 }
 
+TEST(HunterCoinsAtTheLimit, AWinNearTheTopHoldsAtTheTopInsteadOfWrapping) {
+  testing::TempDir dir("hunter-cli-coins");
+  {
+    auto store = SettingsStore::open(dir.path());
+    store->setInt("Coins", 2147483647 - 10);
+  }
+  const CommandRun play = hunter("play --level 1 --bot" + dataDirArg(dir.path()));
+  EXPECT_EQ(play.exitCode, 0) << play.err;
+  EXPECT_NE(play.out.find("success"), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("coins paid 10,"), std::string::npos) << play.out;
+  EXPECT_EQ(savedCoins(dir.path()), 2147483647);
+}
+
 }  // namespace
 }  // namespace hunter

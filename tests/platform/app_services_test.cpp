@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fixtures/SmallDisk.h"
 #include "platform/log.h"
 
 namespace hunter {
@@ -321,16 +322,15 @@ TEST_F(AppServicesTest, FailedAtomicWriteKeepsTheOldFile) {
 }
 
 TEST_F(AppServicesTest, AtomicWriteIntoReadOnlyFolderKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the size-limit case covers root";
-  const fs::path folder = root_ / "locked";
-  fs::create_directories(folder);
-  writePlain(folder / "save.bin", "old contents");
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  testing::ReadOnlyFolder folder;
+  if (!folder.whyNot().empty()) GTEST_SKIP() << folder.whyNot();
+  writePlain(folder.path() / "save.bin", "old contents");
+  ASSERT_TRUE(folder.setReadOnly(true));
   LogCapture log;
-  EXPECT_FALSE(AppServices::writeFileAtomic(folder / "save.bin", "new contents"));
+  EXPECT_FALSE(AppServices::writeFileAtomic(folder.path() / "save.bin", "new contents"));
   EXPECT_TRUE(log.contains("previous file is kept"));
-  EXPECT_EQ(readPlain(folder / "save.bin"), "old contents");
-  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(readPlain(folder.path() / "save.bin"), "old contents");
+  ASSERT_TRUE(folder.setReadOnly(false));
 }
 
 TEST_F(AppServicesTest, ReadFileIsBinarySafeAndLimited) {
