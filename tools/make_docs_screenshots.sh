@@ -1,6 +1,8 @@
 #!/bin/sh
 # Screenshots of the consent screen, the splash and the main menu with its promotion icon, taken
-# from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/.
+# from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/;
+# and of the scope, thermal vision and the bullet camera, drawn by `hunter screenshot` on level 2
+# with the built-in hunter aiming (it fires at about frame 95).
 # The main menu's icons come from the icon cache: two icons drawn here with ImageMagick and a
 # saved catalogue naming them, so no network is needed.
 # Needs: the built hunter (build/default), xvfb, imagemagick, sqlite3, fonts-dejavu-core.
@@ -44,3 +46,18 @@ sqlite3 "$work/menu/settings.db" "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL,
   INSERT INTO kv VALUES('PromoCatalogue', 1, NULL, '$catalogue');"
 : > "$work/none.txt"
 shot "$work/menu" "$work/none.txt" 10 docs/main_menu_promo.png
+
+# view OUT FRAMES SCRIPT-LINES: level 2 with the built-in hunter, a picture after FRAMES frames.
+view() {
+  printf "$3" > "$work/view.txt"
+  xvfb-run -a -s "-screen 0 1280x720x24" "$hunter" screenshot --data-dir "$work/view$2" --level 2 --bot \
+    --script "$work/view.txt" --frames "$2" "$1" >/dev/null 2>&1
+  echo "wrote $1"
+}
+start='frame 3 click 640 90\n'
+# The scope (its button, then the zoom slider pushed up) on the deer the hunter is aiming at.
+view docs/scope.png 80 "${start}frame 12 click 990 80\nframe 20 touch 1 began 30 250\nframe 22 touch 1 moved 30 300\nframe 24 touch 1 moved 30 330\nframe 26 touch 1 ended 30 330\n"
+# Thermal vision (T) through the scope.
+view docs/thermal.png 85 "${start}frame 40 key t down\nframe 41 key t up\nframe 45 click 990 80\n"
+# The bullet camera riding beside the shot.
+view docs/bullet_camera.png 250 "$start"
