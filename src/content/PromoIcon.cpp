@@ -27,8 +27,11 @@ GameObject& buildPromoIcon(Engine& e, GameObject& parent, float y) {
 }
 
 GameObject& buildConsentSettingsPanel(Engine& e, GameObject& parent, Vec2 buttonAnchor, Vec2 buttonPosition) {
-  GameObject& panelObject = ui::panel(e, "AdConsentPanel", parent, Color{0.05f, 0.07f, 0.05f, 0.96f}, false);
+  // The button first, so the panel, when open, is drawn over it and takes its presses.
+  Button& open = ui::button(e, "AdConsentButton", parent, buttonAnchor, buttonPosition, {260, 60}, "AD CONSENT");
+  GameObject& panelObject = ui::panel(e, "AdConsentPanel", parent, Color{0.05f, 0.07f, 0.05f, 1}, false);
   auto& settings = panelObject.addComponent<ConsentSettings>();
+  open.onClick.addOperationListener(&settings, "ShowPanel");
   ui::label(e, "Title", panelObject, ui::kTop, {0, -90}, {900, 70}, "ADVERT CONSENT", 44);
   settings.stateLabel = &ui::label(e, "State", panelObject, ui::kCentre, {0, 130}, {900, 50}, "", 30);
   ui::button(e, "Allow", panelObject, ui::kCentre, {-190, 40}, {340, 70}, "ALLOW PERSONALISED ADS")
@@ -39,8 +42,6 @@ GameObject& buildConsentSettingsPanel(Engine& e, GameObject& parent, Vec2 button
       .onClick.addOperationListener(&settings, "ShowConsentScreen");
   ui::button(e, "Close", panelObject, ui::kBottom, {0, 80}, {260, 70}, "BACK")
       .onClick.addOperationListener(&settings, "HidePanel");
-  ui::button(e, "AdConsentButton", parent, buttonAnchor, buttonPosition, {260, 60}, "AD CONSENT")
-      .onClick.addOperationListener(&settings, "ShowPanel");
   return panelObject;
 }
 

@@ -154,8 +154,12 @@ TEST_F(ConsentTest, SettingsPanelWithdrawsAllowsAndBringsTheChoiceBack) {
   GameObject& panel = buildConsentSettingsPanel(*engine, menu, {0.5f, 0.5f}, {0, 0});
   engine->endBatch();
   auto& settings = *panel.getComponent<ConsentSettings>();
-  engine->find("Menu/AdConsentButton")->getComponent<Button>()->click();
+  GameObject& openButton = *engine->find("Menu/AdConsentButton");
+  openButton.getComponent<Button>()->click();
   EXPECT_TRUE(panel.activeSelf());
+  // The open panel covers the button that opened it.
+  auto& ui = engine->service<UiSystem>();
+  EXPECT_NE(ui.selectableAt(ui.screenRectOf(openButton).center()), openButton.getComponent<Button>());
   engine->find("Menu/AdConsentPanel/Withdraw")->getComponent<Button>()->click();
   engine->step();
   EXPECT_EQ(consentAd(*engine), 0);
