@@ -51,10 +51,20 @@ inline bool stepUntil(Engine& engine, const std::function<bool()>& done, double 
   return true;
 }
 
-// Steps `seconds` of the engine's (fixed-step) time, with the same short pauses.
-inline void stepSeconds(Engine& engine, double seconds, const std::function<void()>& eachFrame = {}) {
+// Steps `seconds` of the engine's (fixed-step) time, with the same short pauses. With `settled`,
+// each frame first waits, in frames that take no time, until `settled` holds (at most five seconds
+// of wall time), so work on other threads finishes at the same game time however busy the machine.
+inline void stepSeconds(Engine& engine, double seconds, const std::function<void()>& eachFrame = {},
+                        const std::function<bool()>& settled = {}) {
   const double until = engine.time().realTime() + seconds - 1e-6;
   while (engine.time().realTime() < until) {
+    if (settled) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!settled() && std::chrono::steady_clock::now() < deadline) {
+        engine.step(0.0);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+    }
     engine.step();
     if (eachFrame) eachFrame();
     std::this_thread::sleep_for(std::chrono::microseconds(300));

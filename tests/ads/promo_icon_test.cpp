@@ -127,6 +127,12 @@ class PromoIconTest : public ::testing::Test {
     return n;
   }
   Engine& engine() { return *engine_; }
+  // Game seconds in which every icon load finishes before game time moves on.
+  void run(double seconds, const std::function<void()>& eachFrame = {}) {
+    stepSeconds(engine(), seconds, eachFrame, [this] {
+      return promo_->runningSequences("GetAddPackage") == 0 && promo_->runningSequences("temporaryload_icon") == 0;
+    });
+  }
 
   testing::TempDir data_{"hunter-promo"};
   LocalHttpServer server_;
@@ -169,13 +175,13 @@ TEST_F(PromoIconTest, SingleProductCatalogueGivesUpAfterThirteenPicksAndSlidesTo
   catalogue({address});
   start();
   ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
-  stepSeconds(engine(), 2.1);
+  run(2.1);
   EXPECT_EQ(promo_->picksOfLastChoice, MiniADdIcon_script::kMaxRepeatedPicks + 1);
   EXPECT_EQ(promo_->switchtempaddpackage, "com.maker.only");
   EXPECT_EQ(promo_->recursivecalls, 0);
   bool slid = false;
   float leftmost = promo_->startMarker.x;
-  stepSeconds(engine(), 4, [&] {
+  run(4, [&] {
     slid = slid || promo_->checktransition;
     leftmost = std::min(leftmost, promo_->localPosition().x);
   });
@@ -197,7 +203,7 @@ TEST_F(PromoIconTest, AProductListedThreeTimesStaysSixSecondsBetweenSlides) {
   std::vector<std::pair<double, std::string>> ends;
   std::vector<double> starts;
   bool sliding = false;
-  stepSeconds(engine(), 24, [&] {
+  run(24, [&] {
     if (promo_->checktransition && !sliding) starts.push_back(engine().time().realTime());
     if (!promo_->checktransition && sliding) ends.emplace_back(engine().time().realTime(), promo_->tempaddpackage);
     sliding = promo_->checktransition;
@@ -219,7 +225,7 @@ TEST_F(PromoIconTest, TimersRunOnRealTimeWhileTheGameIsFrozen) {
   ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
   const std::string first = promo_->tempaddpackage;
   engine().time().setTimeScale(0);
-  stepSeconds(engine(), 6);
+  run(6);
   EXPECT_NE(promo_->tempaddpackage, first);
 }
 
@@ -275,7 +281,7 @@ TEST_F(PromoIconTest, FailingNextIconsAreRetriedAtMostOncePerSwitchPeriod) {
   catalogue({server_.url(path)});
   start();
   ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
-  stepSeconds(engine(), 40);
+  run(40);
   // Choices at 2 s, then back-offs of 4, 8, 16 s: five requests in all, the first icon included.
   EXPECT_LE(server_.requests(path), 5);
   EXPECT_GE(server_.requests(path), 3);
@@ -303,7 +309,7 @@ TEST_F(PromoIconTest, IconWithoutAChildNeverSwitches) {
     engine().find(part)->transform().setParent(nullptr);
   ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
   const std::string first = promo_->tempaddpackage;
-  stepSeconds(engine(), 10, [&] { EXPECT_FALSE(promo_->checktransition); });
+  run(10, [&] { EXPECT_FALSE(promo_->checktransition); });
   EXPECT_FALSE(promo_->switchadicon);
   EXPECT_EQ(promo_->tempaddpackage, first);
 }
