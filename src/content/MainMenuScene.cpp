@@ -3,6 +3,7 @@
 #include "ads/DelayEnableAds.h"
 #include "ads/MoreGames.h"
 #include "ads/RateUS.h"
+#include "content/Garage.h"
 #include "content/HudNotices.h"
 #include "content/LoadingPanel.h"
 #include "content/PromoIcon.h"
@@ -352,6 +353,11 @@ void buildMainMenuScene(Engine& e, const GameData& data) {
   buildLevelPanel(m, loading.gameObject());
   buildWeaponPanel(m);
   buildSettingsPanel(m);
+  // The garage's button sits on the main page; the showcases use the backdrop's camera.
+  if (GameObject* view = e.find("Menu Camera")) {
+    buildGarage(e, menu, canvasObject, *menu.MainMenuPanle, *view->getComponent<Camera>());
+    buildGunShowcase(e, *menu.GunSelectionPanel, *view->getComponent<Camera>());
+  }
   buildHeader(m);
   buildHudNotices(e);
 }

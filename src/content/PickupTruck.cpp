@@ -47,7 +47,39 @@ Ref<WheelCollider> wheel(Engine& e, GameObject& truck, const char* name, Vec3 at
   return &c;
 }
 
+struct Looks {
+  std::shared_ptr<Material> body = paint("truck paint", {0.62f, 0.13f, 0.10f, 1});
+  std::shared_ptr<Material> trim = paint("truck trim", {0.12f, 0.12f, 0.13f, 1});
+  std::shared_ptr<Material> glass = paint("truck glass", {0.55f, 0.7f, 0.8f, 0.22f});
+  std::shared_ptr<Material> rubber = paint("tyre", {0.07f, 0.07f, 0.07f, 1});
+};
+
+// Body, cab, glass, dashboard, bed and bumpers: what the driven truck and the showroom's share.
+void bodyParts(Engine& e, GameObject& truck, const Looks& looks) {
+  part(e, truck, "Body", "box", looks.body, {0, 1.1f, 0}, {1.95f, 0.75f, 4.9f});
+  part(e, truck, "Cab", "box", looks.body, {0, 1.9f, 0.45f}, {1.85f, 0.85f, 1.9f});
+  part(e, truck, "Windscreen", "box", looks.glass, {0, 1.95f, 1.41f}, {1.7f, 0.62f, 0.04f});
+  part(e, truck, "Dashboard", "box", looks.trim, {0, 1.6f, 1.2f}, {1.8f, 0.22f, 0.32f});
+  part(e, truck, "Bed floor", "box", looks.trim, {0, 1.5f, -1.45f}, {1.8f, 0.06f, 1.9f});
+  part(e, truck, "Front bumper", "box", looks.trim, {0, 0.82f, 2.5f}, {2.0f, 0.22f, 0.14f});
+  part(e, truck, "Rear bumper", "box", looks.trim, {0, 0.82f, -2.5f}, {2.0f, 0.22f, 0.14f});
+}
+
 }  // namespace
+
+GameObject& buildPickupTruckModel(Engine& e, GameObject* parent) {
+  GameObject& truck = e.createObject("Pickup truck model", parent);
+  const Looks looks;
+  bodyParts(e, truck, looks);
+  for (float x : {-0.86f, 0.86f})
+    for (float z : {-1.5f, 1.5f})
+      part(e, truck, "Tyre", "cylinder", looks.rubber, {x, kWheelRadius, z}, {kWheelRadius * 2, 0.32f, kWheelRadius * 2})
+          .transform()
+          .setLocalEulerAngles({0, 0, 90});
+  auto lamp = paint("brake light", {1.0f, 0.1f, 0.06f, 1});
+  for (float x : {-0.75f, 0.75f}) part(e, truck, "Brake light", "box", lamp, {x, 1.25f, -2.47f}, {0.32f, 0.16f, 0.04f});
+  return truck;
+}
 
 PickupTruck buildPickupTruck(Engine& e, Vec3 position, float yaw) {
   PickupTruck t;
@@ -62,22 +94,15 @@ PickupTruck buildPickupTruck(Engine& e, Vec3 position, float yaw) {
   rb.setIsKinematic(true);
   t.body = &rb;
 
-  auto body = paint("truck paint", {0.62f, 0.13f, 0.10f, 1});
-  auto trim = paint("truck trim", {0.12f, 0.12f, 0.13f, 1});
-  auto glass = paint("truck glass", {0.55f, 0.7f, 0.8f, 0.22f});
-  auto rubber = paint("tyre", {0.07f, 0.07f, 0.07f, 1});
+  const Looks looks;
+  const auto& trim = looks.trim;
+  const auto& rubber = looks.rubber;
   auto skin = paint("skin", {0.80f, 0.60f, 0.45f, 1});
 
   GameObject& chassis = e.createObject("Chassis", &truck);
   chassis.transform().setLocalPosition({0, 1.1f, 0});
   chassis.addComponent<BoxCollider>().setSize({1.9f, 0.7f, 4.8f});
-  part(e, truck, "Body", "box", body, {0, 1.1f, 0}, {1.95f, 0.75f, 4.9f});
-  part(e, truck, "Cab", "box", body, {0, 1.9f, 0.45f}, {1.85f, 0.85f, 1.9f});
-  part(e, truck, "Windscreen", "box", glass, {0, 1.95f, 1.41f}, {1.7f, 0.62f, 0.04f});
-  part(e, truck, "Dashboard", "box", trim, {0, 1.6f, 1.2f}, {1.8f, 0.22f, 0.32f});
-  part(e, truck, "Bed floor", "box", trim, {0, 1.5f, -1.45f}, {1.8f, 0.06f, 1.9f});
-  part(e, truck, "Front bumper", "box", trim, {0, 0.82f, 2.5f}, {2.0f, 0.22f, 0.14f});
-  part(e, truck, "Rear bumper", "box", trim, {0, 0.82f, -2.5f}, {2.0f, 0.22f, 0.14f});
+  bodyParts(e, truck, looks);
 
   car& c = truck.addComponent<car>();
   t.drive = &c;

@@ -20,4 +20,7 @@ struct PickupTruck {
 // `position` is on the ground under the truck's centre; `yaw` in degrees about +y.
 PickupTruck buildPickupTruck(Engine& engine, Vec3 position, float yaw);
 
+// The truck's looks alone (no body, wheels or cameras), its origin on the ground: for showing it.
+GameObject& buildPickupTruckModel(Engine& engine, GameObject* parent);
+
 }  // namespace hunter

@@ -1,6 +1,7 @@
 #include "props/Car.h"
 
 #include "platform/engine.h"
+#include "services/ToastHelper.h"
 #include "state/GameManager.h"
 #include "state/keys.h"
 
@@ -44,7 +45,10 @@ void Car::update() {
 bool Car::Buy() {
   if (owned(carNo)) return false;
   GameManager& g = GameManager::Instance();
-  if (g.GetCoins() < price) return false;
+  if (g.GetCoins() < price) {
+    ToastHelper::ShowToast("You need " + std::to_string(price) + " coins for this car", ToastService::kShort);
+    return false;
+  }
   g.SetCoins(-price);
   Engine::current().store().setInt(keys::indexed(keys::Car, carNo), 1);
   return true;

@@ -3,6 +3,7 @@
 // parked, returns to the stand, and shoots and scopes with the sniper controls again.
 #include <gtest/gtest.h>
 
+#include "fixtures/ScenePaths.h"
 #include "content/MissionLaunch.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
@@ -25,34 +26,23 @@ std::shared_ptr<const GameData> gameData() {
 
 class DriveE2E : public ::testing::Test {
  protected:
+  GameObject& object(const std::string& path) {
+    GameObject* o = testing::objectAt(engine, path);
+    if (!o) ADD_FAILURE() << "no object " << path;
+    return *o;
+  }
+  void tap(const std::string& path) {
+    GameObject& o = object(path);
+    ASSERT_TRUE(o.activeInHierarchy()) << path << " is not shown";
+    testing::tapWidget(engine, o);
+  }
+
   void SetUp() override {
     GameManager::resetForNewProcess();
     CustomAnalytics::clearRecordedEvents();
     input = &engine.service<Input>();
   }
 
-  // A path from a root object, through shown and hidden children alike.
-  GameObject& object(const std::string& path) {
-    const size_t slash = path.find('/');
-    GameObject* o = engine.find(path.substr(0, slash));
-    if (o && slash != std::string::npos) {
-      Transform* t = o->transform().find(path.substr(slash + 1));
-      o = t ? &t->gameObject() : nullptr;
-    }
-    if (!o) ADD_FAILURE() << "no object " << path;
-    return *o;
-  }
-  // A tap in the middle of a widget, as a finger on the screen gives it.
-  void tap(const std::string& path) {
-    GameObject& o = object(path);
-    ASSERT_TRUE(o.activeInHierarchy()) << path << " is not shown";
-    const Vec2 at = engine.service<UiSystem>().screenRectOf(o).center();
-    input->injectTouch(InputScript::kClickFingerId, TouchPhase::Began, at);
-    engine.step();
-    input->injectTouch(InputScript::kClickFingerId, TouchPhase::Ended, at);
-    engine.step();
-    engine.step();
-  }
 
   // Steers towards `target` at an easy pace until the truck is within `near` metres of it, as a
   // driver would: slower in sharp turns and on arrival, and backing off an animal or a rock it
