@@ -1,6 +1,7 @@
 // The promotion catalogue of the service layer and its request handler, against a local server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "fixtures/LocalHttpServer.h"
@@ -34,8 +35,11 @@ class CatalogueTest : public ::testing::Test {
     engine.app().setReachabilityOverride(true);
   }
   void TearDown() override { WendamoAds::resetCatalogue(); }
+  // Frames until `done` holds, for at most ten seconds of wall time (the reply comes from another
+  // thread, however busy the machine is).
   bool stepUntil(const std::function<bool()>& done) {
-    for (int frame = 0; frame < 2000 && !done(); ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       engine.step();
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
