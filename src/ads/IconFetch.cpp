@@ -16,7 +16,7 @@ constexpr float kPixelsPerUnit = 128;
 IconFetch::IconFetch(Engine& engine, std::string address, std::string product, IconFetchOptions options)
     : engine_(engine), address_(std::move(address)), product_(std::move(product)), options_(options) {
   cacheFile_ = PromoProduct::cacheFile(engine_.app().dataDir(), product_);
-  if (!cacheFile_) logInfo("Promotion icon: \"" + product_.substr(0, 64) + "\" is not a store name; its icon is not cached");
+  if (!cacheFile_) logDebug("Promotion icon: \"" + product_.substr(0, 64) + "\" is not a store name; its icon is not cached");
   if (cacheFile_ && AppServices::fileExists(*cacheFile_)) {
     readingCache_ = true;
     job_ = ImageDecodeJob::decodeFile(*cacheFile_, options_.limits);
