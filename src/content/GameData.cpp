@@ -33,6 +33,7 @@ std::shared_ptr<const GameData> loadGameData(const std::filesystem::path& assets
   auto data = std::make_shared<GameData>();
   data->levels = loadLevelTable(assetsDir / "levels.json");
   data->content = loadGameContent(assetsDir / "content.json");
+  data->guns = loadGunTable(assetsDir / "guns.json");
   data->valley = makeValley(data->content.stands);
   // Campaign objectives come from the levels' animals, so they cannot disagree with them.
   for (int level = 1; level <= missions::kCampaignLevels; ++level) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "content/ContentData.h"
+#include "content/GunData.h"
 #include "content/LevelData.h"
 #include "state/MissionNumbers.h"
 #include "content/Valley.h"
@@ -26,6 +27,7 @@ struct MissionData {
 struct GameData {
   LevelTable levels;
   GameContent content;
+  GunTable guns;
   Valley valley;
 
   // The mission for `level` (0: wanted mode, `wanted` picking the target), or nothing when the

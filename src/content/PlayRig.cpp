@@ -1,6 +1,7 @@
 // The player rig of the play scene: the view with its main, scope and thermal animal cameras,
 // the guns and the barrel, the player's position object with the look limits, the spawn points
 // of every mission, and the two bullet cameras with their bullet models.
+#include "content/GunModel.h"
 #include "content/PlaySceneParts.h"
 #include "content/UiBuild.h"
 #include "mission/InfraredController.h"
@@ -13,6 +14,7 @@
 #include "state/GameLayers.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/CreateBullet2.h"
+#include "shooting/GunMotion.h"
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerLookLimit.h"
 #include "shooting/PlayerShooting.h"
@@ -76,15 +78,22 @@ void buildPlayer(Build& s) {
   e.createObject("Hands", &guns);
   GameObject& holder = e.createObject("Guns", &guns);  // child 1: the guns and the barrel
   for (int i = 0; i < kGuns; ++i) {
+    const GunEntry& gun = s.data.guns.guns[static_cast<size_t>(i)];
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
     w.setLayer(gameLayers::kPlayer);
-    w.transform().setLocalPosition({0.24f, -0.26f, 0.75f});
-    auto& r = w.addComponent<Renderer>("box");
-    r.localBounds = Bounds{{0, 0, 0}, {0.025f, 0.035f, 0.45f}};
-    r.tint = Color{0.15f + 0.05f * (i % 3), 0.12f, 0.1f, 1};
+    w.transform().setLocalPosition({0.2f, -0.2f, 0.42f});
     auto& anim = w.addComponent<LegacyAnimation>();
-    anim.addClip({PlayerShooting::fireClip(i), 0.25f, WrapMode::Once});
-    anim.addClip({PlayerShooting::reloadClip(i), 1.2f, WrapMode::Once});
+    anim.addClip({PlayerShooting::fireClip(i), gun.fireSeconds, WrapMode::Once});
+    anim.addClip({PlayerShooting::reloadClip(i), gun.reloadSeconds, WrapMode::Once});
+    auto& motion = w.addComponent<GunMotion>();
+    motion.Model = &buildGunModel(e, w, gun.look, gameLayers::kPlayer);
+    motion.Anim = &anim;
+    motion.fireClip = PlayerShooting::fireClip(i);
+    motion.reloadClip = PlayerShooting::reloadClip(i);
+    motion.recoil = gun.recoil;
+    motion.zoomMin = gun.zoomMin;
+    motion.zoomMax = gun.zoomMax;
+    s.guns.push_back(&motion);
     gh.PlayerWihWeapon.push_back(&w);
   }
   GameObject& barrel = e.createObject("WeaponBarrel", &holder);

@@ -3,6 +3,7 @@
 #include "content/GameSounds.h"
 #include "content/HudNotices.h"
 #include "content/PlaySceneParts.h"
+#include "shooting/GunMotion.h"
 #include "mission/LevelsOnOffMAnager.h"
 #include "mission/PlayScreenController.h"
 #include "mission/WantedLevelController.h"
@@ -70,6 +71,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   s.rifle->PlayScreenCtrl = s.psc;
   s.rifle->ZoomSlider = s.zoomSlider;
   if (auto* look = s.mainCamera->getComponent<PlayerLook>()) look->ZoomSlider = s.zoomSlider;
+  for (GunMotion* gun : s.guns) gun->ZoomSlider = s.zoomSlider;
 
   // The level content: switched on by the dressing when the player starts the mission.
   GameObject& levelManager = engine.createObject("LevelManager");

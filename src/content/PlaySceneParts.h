@@ -9,6 +9,7 @@
 namespace hunter {
 
 class BulletCameraFlight;
+class GunMotion;
 class gameHandler;
 class LevelsOnOffMAnager;
 class PlayScreenController;
@@ -18,7 +19,7 @@ class WantedLevelController;
 namespace play_scene {
 
 constexpr float kEyeHeight = 5.5f;  // the stand's platform (4 m) plus the hunter's eyes
-constexpr int kGuns = 10;
+constexpr int kGuns = GunTable::kGuns;
 
 // What one build of the play scene shares between its pieces. The pointers live only while the
 // scene is being built, so plain pointers are enough.
@@ -34,6 +35,7 @@ struct Build {
   GameObject* zoomCamera = nullptr;
   GameObject* aim = nullptr;
   Slider* zoomSlider = nullptr;
+  std::vector<GunMotion*> guns;  // the rig's; the HUD gives them the zoom slider
   // The buttons the keys press (DesktopControls); `back` are the panels' way back, in the order
   // Escape tries them.
   struct Buttons {

@@ -53,6 +53,7 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   // The magnification a field of view gives against the open view's 60 degrees, as the readout
   // writes it: one decimal below 10× ("1.7×"), whole above ("13×").
   static std::string magnificationText(float fieldOfView);
+  static constexpr float kZoomStep = 0.5f;  // slider units per wheel step
 
   PlayScreenController();
   void onCreate() override;
@@ -90,8 +91,6 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   Sequence SuccessSequence();
 
  private:
-  static constexpr float kZoomStep = 0.5f;  // slider units per wheel step
-
   float sliderValue() const;
   void setShootingControlsActive(bool active);
   void movePlayerToStart();
