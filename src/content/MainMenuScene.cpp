@@ -9,6 +9,7 @@
 #include "content/PromoIcon.h"
 #include "content/SceneProps.h"
 #include "content/UiBuild.h"
+#include "content/WeaponShopPanel.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
 #include "platform/camera.h"
@@ -248,22 +249,13 @@ void buildLevelPanel(Menu& m, GameObject& loadingPanel) {
   page.ZombieHover = &zombieHover;
 }
 
-std::string gunName(int index) { return index == 0 ? "Hunting rifle" : "Rifle " + std::to_string(index + 1); }
-
 void buildWeaponPanel(Menu& m) {
   Engine& e = m.e;
   GameMainMenu& menu = m.menu;
-  GameObject& panel = ui::panel(e, "GunSelectionPanel", m.canvas, kPanelBackdrop, false);
+  // No backdrop: the gun on display is drawn in the valley behind the panel's boxes.
+  GameObject& panel = ui::panel(e, "GunSelectionPanel", m.canvas, Color{0, 0, 0, 0}, false);
   menu.GunSelectionPanel = &panel;
-  // Until the shop arrives the panel shows the gun the next mission gives.
-  ui::label(e, "Caption", panel, ui::kCentre, {0, 120}, {800, 40}, "EQUIPPED", 26, Color{0.8f, 0.85f, 0.8f, 1});
-  ui::label(e, "GunNAME", panel, ui::kCentre, {0, 60}, {800, 70}, gunName(e.store().getInt(keys::Weapons)), 48, kGold)
-      .bold = true;
-  Button& play = ui::button(e, "play", panel, ui::kBottomRight, {-144, 26}, {280, 72}, "PLAY", kGreen);
-  captionOf(play).fontSize = 30;
-  // Play equips and moves on to the level selection.
-  bind(play, menu, "HideGunSelectionPanel");
-  bind(play, menu, "showLevelSelectionPanel");
+  buildWeaponShop(e, m.data, panel, *e.findWithTag("MainCamera"), menu);
 }
 
 void buildSettingsPanel(Menu& m) {

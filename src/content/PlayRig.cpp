@@ -81,7 +81,8 @@ void buildPlayer(Build& s) {
     const GunEntry& gun = s.data.guns.guns[static_cast<size_t>(i)];
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
     w.setLayer(gameLayers::kPlayer);
-    w.transform().setLocalPosition({0.2f, -0.2f, 0.42f});
+    w.transform().setLocalPosition({0.19f, -0.2f, 0.5f});
+    w.transform().setLocalEulerAngles({0, -4, 0});  // the muzzle leans in towards the crosshair
     auto& anim = w.addComponent<LegacyAnimation>();
     anim.addClip({PlayerShooting::fireClip(i), gun.fireSeconds, WrapMode::Once});
     anim.addClip({PlayerShooting::reloadClip(i), gun.reloadSeconds, WrapMode::Once});
