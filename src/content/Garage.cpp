@@ -7,7 +7,6 @@
 #include "platform/physics.h"
 #include "platform/render_data.h"
 #include "props/Car.h"
-#include "props/DragRotate.h"
 #include "props/ObjectRotator.h"
 
 namespace hunter {
@@ -23,12 +22,6 @@ void switchPanels(Button& b, std::initializer_list<std::pair<GameObject*, bool>>
     t.panel = panel;
     b.onClick.addOperationListener(&t, open ? "Open" : "Close");
   }
-}
-
-std::shared_ptr<Material> paint(Color c) {
-  auto m = std::make_shared<Material>();
-  m->color = c;
-  return m;
 }
 
 }  // namespace
@@ -73,37 +66,6 @@ void buildGarage(Engine& e, GameMainMenu& menu, GameObject& canvas, GameObject& 
 
   Button& open = ui::button(e, "Garage", mainPanel, ui::kCentre, {290, -30}, {200, 60}, "GARAGE");
   switchPanels(open, {{&mainPanel, false}, {&page, true}, {&showroom, true}});
-}
-
-void buildGunShowcase(Engine& e, GameObject& weaponPanel, Camera& view) {
-  // A rifle of plain parts in front of the menu's camera, on the weapon page only.
-  GameObject& gun = e.createObject("Showcase gun", &weaponPanel);
-  auto& place = gun.addComponent<InFrontOfCamera>();
-  place.view = &view;
-  place.offset = {-1.75f, -0.45f, 4.0f};  // left of the menu's column, below the profile
-  auto wood = paint({0.42f, 0.26f, 0.13f, 1});
-  auto steel = paint({0.2f, 0.21f, 0.23f, 1});
-  const struct {
-    const char* name;
-    std::shared_ptr<Material>& m;
-    Vec3 at, size;
-  } parts[] = {{"Stock", wood, {0, -0.03f, -0.38f}, {0.06f, 0.12f, 0.5f}},
-               {"Action", steel, {0, 0, 0.02f}, {0.055f, 0.07f, 0.34f}},
-               {"Barrel", steel, {0, 0.01f, 0.5f}, {0.025f, 0.025f, 0.66f}},
-               {"Scope", steel, {0, 0.075f, 0.05f}, {0.045f, 0.045f, 0.36f}},
-               {"Grip", wood, {0, -0.08f, -0.1f}, {0.045f, 0.12f, 0.06f}}};
-  for (const auto& p : parts) {
-    GameObject& o = e.createObject(p.name, &gun);
-    o.transform().setLocalPosition(p.at);
-    o.addComponent<Renderer>("box", p.m).localBounds = Bounds{{0, 0, 0}, p.size * 0.5f};
-  }
-  // Side on at rest; a press on the gun and a drag turn it about the upright.
-  gun.transform().setRotation(angleAxis(90, axis::up));
-  auto& grip = gun.addComponent<BoxCollider>();
-  grip.setSize({0.3f, 0.3f, 1.7f});
-  auto& turn = gun.addComponent<DragRotate>();
-  turn.cam = &view;
-  turn.baseAngle = 0;
 }
 
 }  // namespace hunter

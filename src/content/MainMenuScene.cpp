@@ -255,7 +255,7 @@ void buildWeaponPanel(Menu& m) {
   // No backdrop: the gun on display is drawn in the valley behind the panel's boxes.
   GameObject& panel = ui::panel(e, "GunSelectionPanel", m.canvas, Color{0, 0, 0, 0}, false);
   menu.GunSelectionPanel = &panel;
-  buildWeaponShop(e, m.data, panel, *e.findWithTag("MainCamera"), menu);
+  buildWeaponShop(e, m.data, panel, *e.findWithTag("MainCamera")->getComponent<Camera>(), menu);
 }
 
 void buildSettingsPanel(Menu& m) {
@@ -345,11 +345,8 @@ void buildMainMenuScene(Engine& e, const GameData& data) {
   buildLevelPanel(m, loading.gameObject());
   buildWeaponPanel(m);
   buildSettingsPanel(m);
-  // The garage's button sits on the main page; the showcases use the backdrop's camera.
-  if (GameObject* view = e.find("Menu Camera")) {
-    buildGarage(e, menu, canvasObject, *menu.MainMenuPanle, *view->getComponent<Camera>());
-    buildGunShowcase(e, *menu.GunSelectionPanel, *view->getComponent<Camera>());
-  }
+  // The garage's button sits on the main page; its showcase uses the backdrop's camera.
+  if (GameObject* view = e.find("Menu Camera")) buildGarage(e, menu, canvasObject, *menu.MainMenuPanle, *view->getComponent<Camera>());
   buildHeader(m);
   buildHudNotices(e);
 }

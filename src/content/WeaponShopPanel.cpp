@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "content/GunModel.h"
+#include "content/InFrontOfCamera.h"
 #include "content/UiBuild.h"
 #include "menus/GameMainMenu.h"
-#include "menus/ShowWithPanel.h"
+#include "props/DragRotate.h"
 #include "menus/vehicleSelection.h"
 #include "platform/layers.h"
+#include "platform/physics.h"
 
 namespace hunter {
 namespace {
@@ -25,13 +27,6 @@ std::string seconds(float s) {
 }
 
 std::string recoilWord(float r) { return r < 0.95f ? "light" : r < 1.45f ? "medium" : "heavy"; }
-
-// Where the gun on display sits in front of the menu camera: side on, muzzle to the right, turned
-// a little towards the player so the scope and bolt show.
-void placeDisplay(GameObject& display) {
-  display.transform().setLocalPosition({-0.2f, 0.0f, 1.9f});
-  display.transform().setLocalEulerAngles({6, 104, -4});
-}
 
 void buildStats(Engine& e, GameObject& stats, const GunTable& table, int gun) {
   float y = -16;
@@ -74,7 +69,7 @@ std::vector<GunStatLine> gunStats(const GunTable& table, int gun) {
   };
 }
 
-vehicleSelection& buildWeaponShop(Engine& e, const GameData& data, GameObject& panel, GameObject& viewCamera,
+vehicleSelection& buildWeaponShop(Engine& e, const GameData& data, GameObject& panel, Camera& view,
                                   GameMainMenu& menu) {
   const GunTable& table = data.guns;
   auto& shop = panel.addComponent<vehicleSelection>();
@@ -101,18 +96,27 @@ vehicleSelection& buildWeaponShop(Engine& e, const GameData& data, GameObject& p
     shop.Prices.push_back(g.price);
   }
 
-  // The gun on display: each gun's model in front of the camera, only one active, all of them
-  // shown only with the panel.
-  GameObject& stand = e.createObject("Shop display", &viewCamera);
-  stand.setActive(false);
-  panel.addComponent<ShowWithPanel>().companion = &stand;
+  // The gun on display: each gun's model on a stand held in front of the camera, only one active.
+  // The stand lies side on to the view, turns slowly as the camera drifts over the valley, and a
+  // press on it and a drag turn it by hand.
+  GameObject& stand = e.createObject("Showcase gun", &panel);
+  auto& place = stand.addComponent<InFrontOfCamera>();
+  place.view = &view;
+  place.offset = {-0.2f, 0.0f, 1.9f};
+  stand.transform().setRotation(angleAxis(view.transform().eulerAngles().y + 104.0f, axis::up));
+  auto& grip = stand.addComponent<BoxCollider>();
+  grip.setSize({0.3f, 0.3f, 1.5f});
+  grip.setCenter({0, 0, 0.2f});
+  auto& turn = stand.addComponent<DragRotate>();
+  turn.cam = &view;
   for (int i = 0; i < GunTable::kGuns; ++i) {
     GameObject& display = e.createObject("Shop gun " + std::to_string(i), &stand);
-    placeDisplay(display);
+    display.transform().setLocalEulerAngles({6, 0, -4});  // tilted so the scope and bolt show
     buildGunModel(e, display, table.guns[static_cast<size_t>(i)].look, layers::kDefault);
     display.setActive(false);
     shop.Players.push_back(&display);
   }
+
   Text& name = ui::label(e, "GunNAME", panel, ui::kTop, {-10, -112}, {560, 56}, "", 40, kGold);
   name.bold = true;
   shop.GunNAME = &name;
@@ -122,6 +126,7 @@ vehicleSelection& buildWeaponShop(Engine& e, const GameData& data, GameObject& p
     a.onClick.addOperationListener(&shop, op);
     return &a.gameObject();
   };
+  ui::label(e, "Turn hint", panel, ui::kCentre, {-10, -130}, {400, 26}, "drag the rifle to turn it", 18, kDim);
   shop.Left = arrow("Left", "<", -80, "LeftCLick");
   shop.Right = arrow("Right", ">", 60, "RightClick");
 

@@ -4,6 +4,7 @@
 // price and purchase box on the right, the not-enough-coins notice and Play. vehicleSelection
 // runs it; Play equips the gun on display and moves on to the level selection.
 #include "content/GameData.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 
 namespace hunter {
@@ -11,8 +12,8 @@ namespace hunter {
 class GameMainMenu;
 class vehicleSelection;
 
-// Fills `panel` (the menu's weapon selection panel). `viewCamera` holds the gun models.
-vehicleSelection& buildWeaponShop(Engine& engine, const GameData& data, GameObject& panel, GameObject& viewCamera,
+// Fills `panel` (the menu's weapon selection panel); the gun models are shown in front of `view`.
+vehicleSelection& buildWeaponShop(Engine& engine, const GameData& data, GameObject& panel, Camera& view,
                                   GameMainMenu& menu);
 
 // The lines of a gun's stats panel: only what differs between the guns in a hunt.
