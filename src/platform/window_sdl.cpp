@@ -22,7 +22,6 @@ namespace hunter {
 namespace {
 
 constexpr float kStickDeadZone = 0.2f;
-constexpr float kStickLookPixelsPerSecond = 600;
 constexpr float kStickZoomStepsPerSecond = 4;
 
 int64_t nowNanos() {
@@ -269,7 +268,8 @@ void GameWindow::pollControllers(Engine& engine, float dt) {
     stickMoves_ = false;
   }
   if (zoom != Vec2(0)) {
-    input.injectMouseDelta(zoom * kStickLookPixelsPerSecond * dt);
+    // Only the wheel: as mouse movement the stick would also turn a view that a locked pointer
+    // turns, so zooming would tilt the aim.
     const float steps = zoom.y * kStickZoomStepsPerSecond * dt;
     if (steps != 0) {
       input.injectMouseWheel(steps);

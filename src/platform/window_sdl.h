@@ -8,8 +8,8 @@
 //    and pause key (TouchControls "Cancel"); typed text and Backspace edit the focused input field;
 //  - the wheel feeds "Mouse ScrollWheel" and the zoom hook;
 //  - a game controller: the left stick looks ("Horizontal"/"Vertical", which turn the view as
-//    the keys do), the right stick zooms (up zooms in: wheel steps and the zoom hook) and also
-//    moves "Mouse X"/"Mouse Y"; the shoulders zoom one step each; the right trigger is "Fire"
+//    the keys do), the right stick zooms (up zooms in: wheel steps and the zoom hook); the
+//    shoulders zoom one step each; the right trigger is "Fire"
 //    (held left control, the touch-controls kit's stand-in) and the fire hook; A is Return, B and
 //    Start are Escape, the d-pad gives the arrow keys;
 //  - F11 toggles fullscreen.

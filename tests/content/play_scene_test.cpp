@@ -5,6 +5,8 @@
 #include "app/Bot.h"
 #include "content/PlayScene.h"
 #include "platform/ui.h"
+#include "shooting/CreateBullet.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include "mission/PlayScreenController.h"
 #include "platform/layers.h"
 #include "state/GameLayers.h"
@@ -24,13 +26,18 @@ const GameData& data() {
   return *d;
 }
 
-TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
+// A fresh process's play scene for campaign `level`, built but not yet run.
+void buildLevel(Engine& engine, int level) {
   GameManager::resetForNewProcess();
-  GameManager::Instance().CurrentLevelNumber = 1;
-  Engine engine;
+  GameManager::Instance().CurrentLevelNumber = level;
   engine.beginBatch();
   buildPlayScene(engine, data());
   engine.endBatch();
+}
+
+TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
+  Engine engine;
+  buildLevel(engine, 1);
   engine.step();
   gameHandler* gh = gameHandler::_instancee.get();
   ASSERT_NE(gh, nullptr);
@@ -56,12 +63,8 @@ TEST(PlayScene, LevelOneBuildsAndStartsWithItsAnimals) {
 // The scope camera draws the valley but not the hunter's own rifle or the stand around him;
 // the open view still shows the rifle.
 TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
-  GameManager::resetForNewProcess();
-  GameManager::Instance().CurrentLevelNumber = 2;
   Engine engine;
-  engine.beginBatch();
-  buildPlayScene(engine, data());
-  engine.endBatch();
+  buildLevel(engine, 2);
   engine.step();
   gameHandler* gh = gameHandler::_instancee.get();
   gh->PlayGame();
@@ -99,13 +102,10 @@ TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
 
 // While a bullet camera shows a shot and the kill after it, no part of the running hunt's display
 // is drawn and neither the scope nor the thermal button can be pressed; then it all comes back.
-TEST(PlayScene, HudIsHiddenInEveryFrameOfABulletFlight) {
-  GameManager::resetForNewProcess();
-  GameManager::Instance().CurrentLevelNumber = 2;
+// Where the camera rides beside the bullet, the bullet stays in front of its near plane.
+TEST(PlayScene, HudIsHiddenAndTheBulletWholeInEveryFrameOfAFlight) {
   Engine engine;
-  engine.beginBatch();
-  buildPlayScene(engine, data());
-  engine.endBatch();
+  buildLevel(engine, 2);
   Bot bot(engine);
   engine.step();
   gameHandler* gh = gameHandler::_instancee.get();
@@ -121,7 +121,19 @@ TEST(PlayScene, HudIsHiddenInEveryFrameOfABulletFlight) {
   Transform* controls = running->transform().find("AfterObj")->find("BulletBaseContainer");
   Button* scope = controls->find("Scope")->gameObject().getComponent<Button>();
   Button* thermal = controls->find("Thermal")->gameObject().getComponent<Button>();
-  int flightFrames = 0;
+  // How far in front of the camera the nearest corner of the bullet's box is.
+  auto nearestDepth = [](const Renderer& r, const Camera& camera) {
+    const Mat4 m = r.transform().localToWorldMatrix() * glm::translate(Mat4(1), r.localBounds.center) *
+                   glm::scale(Mat4(1), r.localBounds.size());
+    const Vec3 eye = camera.transform().position(), ahead = camera.transform().forward();
+    float nearest = 1e9f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+      nearest = std::min(nearest, glm::dot(Vec3(m * Vec4(corner, 1)) - eye, ahead));
+    }
+    return nearest;
+  };
+  int flightFrames = 0, bulletFrames = 0;
   bool ended = false;
   for (int frame = 0; frame < 60 * 60 && !ended; ++frame) {
     engine.step();
@@ -130,12 +142,26 @@ TEST(PlayScene, HudIsHiddenInEveryFrameOfABulletFlight) {
       ASSERT_EQ(drawnFromTheRunningHud(), 0) << "frame " << flightFrames << " of the flight shows the HUD";
       ASSERT_FALSE(scope->isUsable());
       ASSERT_FALSE(thermal->isUsable());
+      // The bullet the camera rides beside is never cut by its near plane.
+      for (BulletCameraFlight* flight : engine.findObjectsOfType<BulletCameraFlight>()) {
+        GameObject* model = flight->Model.get();
+        const Camera* camera = flight->BulletCam.get();
+        if (!model || !model->activeInHierarchy() || !camera || !camera->enabled()) continue;
+        const Renderer* r = model->getComponent<Renderer>();
+        // The crawl starts with the camera where the bullet is and passes through it: that is the
+        // show, not the near plane; the riding stages keep the camera some 0.38 m away.
+        if (r && glm::distance(camera->transform().position(), r->bounds().center) > 0.25f) {
+          ++bulletFrames;
+          ASSERT_GT(nearestDepth(*r, *camera), camera->nearClipPlane) << "frame " << flightFrames;
+        }
+      }
     } else if (flightFrames > 0) {
       ended = true;
     }
   }
   ASSERT_TRUE(ended) << "the bot made no shot that a bullet camera showed";
   EXPECT_GT(flightFrames, 60 * 4) << "a flight and its kill view last several seconds";
+  EXPECT_GT(bulletFrames, 60) << "the bullet was not seen in flight";
   EXPECT_TRUE(running->activeSelf());
   if (!gh->isComleted) {
     EXPECT_GT(drawnFromTheRunningHud(), 0);
