@@ -96,6 +96,8 @@ const std::shared_ptr<Material>& animalMaterial() {
 Renderer& addBodyRenderer(GameObject& o, const BodyPlan& plan) {
   auto& r = o.addComponent<Renderer>("mesh", animalMaterial());
   r.mesh = bodyMeshFor(plan);
+  r.farMesh = bodyMeshFor(plan, BodyDetail::Far);
+  r.farMeshBelowPixels = kFarBodyBelowPixels;
   const Bounds b = r.mesh->bounds();
   const float reach = std::max(b.extents.x, std::max(b.extents.y, b.extents.z)) * 1.3f;
   r.localBounds = {b.center, Vec3(reach)};

@@ -178,7 +178,7 @@ Color coatColour(const BodyPlan& plan, const CoatFrame& f, const BodyBlob& blob,
 
 // The surface of the field by surface nets: one vertex per grid cell the surface passes through,
 // one quad per grid edge it crosses. Quads are wound so that they face out of the body.
-void addFleshSurface(const BodyPlan& plan, Mesh& mesh) {
+void addFleshSurface(const BodyPlan& plan, float cellsAlong, Mesh& mesh) {
   const Field field(plan);
   Vec3 lo(1e9f), hi(-1e9f);
   for (const BodyBlob& b : plan.blobs) {
@@ -190,7 +190,7 @@ void addFleshSurface(const BodyPlan& plan, Mesh& mesh) {
       hi = glm::max(hi, q + Vec3(r) * b.scale);
     }
   }
-  const float cell = std::max(std::max(plan.size.x, std::max(plan.size.y, plan.size.z)) / 60.0f, 0.018f);
+  const float cell = std::max(std::max(plan.size.x, std::max(plan.size.y, plan.size.z)) / cellsAlong, 0.018f);
   lo -= Vec3(cell * 2);
   hi += Vec3(cell * 2);
   const glm::ivec3 n = glm::ivec3(glm::ceil((hi - lo) / cell)) + 1;
@@ -314,14 +314,13 @@ Mesh::Vertex shellVertex(const Vec3& p, const Vec3& n, Bone bone, const Color& c
   return v;
 }
 
-void addEllipsoid(const BodyShell& s, Mesh& m) {
+void addEllipsoid(const BodyShell& s, int rings, int segments, Mesh& m) {
   const size_t first = m.indices.size();
   const auto base = static_cast<uint32_t>(m.vertices.size());
   const glm::mat3 normalTurn = glm::inverseTranspose(glm::mat3(s.place));
   auto put = [&](const Vec3& unit) {
     m.vertices.push_back(shellVertex(Vec3(s.place * Vec4(unit, 1)), normalTurn * unit, s.bone, s.color));
   };
-  const int rings = 6, segments = 10;
   put({0, -1, 0});
   for (int r = 1; r < rings; ++r) {
     const float a = -kPi / 2 + kPi * static_cast<float>(r) / rings;
@@ -341,12 +340,11 @@ void addEllipsoid(const BodyShell& s, Mesh& m) {
   faceOutwards(m, first);
 }
 
-void addTube(const BodyShell& s, Mesh& m) {
+void addTube(const BodyShell& s, int segments, Mesh& m) {
   const size_t count = std::min(s.path.size(), s.radii.size());
   if (count < 2) return;
   const size_t first = m.indices.size();
   const auto base = static_cast<uint32_t>(m.vertices.size());
-  const int segments = 7;
   std::vector<Vec3> tangent(count);
   for (size_t i = 0; i < count; ++i) {
     const Vec3 d = s.path[std::min(i + 1, count - 1)] - s.path[i == 0 ? 0 : i - 1];
@@ -381,23 +379,24 @@ void addTube(const BodyShell& s, Mesh& m) {
 
 }  // namespace
 
-Mesh buildBodyMesh(const BodyPlan& plan) {
+Mesh buildBodyMesh(const BodyPlan& plan, BodyDetail detail) {
+  const bool near = detail == BodyDetail::Near;
   Mesh mesh;
-  mesh.name = plan.species + (plan.male ? " male " : " female ") + std::to_string(plan.seed);
-  addFleshSurface(plan, mesh);
+  mesh.name = plan.species + (plan.male ? " male " : " female ") + std::to_string(plan.seed) + (near ? "" : " far");
+  addFleshSurface(plan, near ? 60.0f : 30.0f, mesh);
   for (const BodyShell& s : plan.shells) {
     if (s.kind == BodyShell::Kind::Ellipsoid)
-      addEllipsoid(s, mesh);
+      addEllipsoid(s, near ? 6 : 4, near ? 10 : 6, mesh);
     else
-      addTube(s, mesh);
+      addTube(s, near ? 7 : 4, mesh);
   }
   return mesh;
 }
 
-std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan) {
-  static std::map<std::tuple<std::string, uint32_t, bool>, std::shared_ptr<const Mesh>> built;
-  auto& slot = built[{plan.species, plan.seed, plan.male}];
-  if (!slot) slot = std::make_shared<const Mesh>(buildBodyMesh(plan));
+std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan, BodyDetail detail) {
+  static std::map<std::tuple<std::string, uint32_t, bool, BodyDetail>, std::shared_ptr<const Mesh>> built;
+  auto& slot = built[{plan.species, plan.seed, plan.male, detail}];
+  if (!slot) slot = std::make_shared<const Mesh>(buildBodyMesh(plan, detail));
   return slot;
 }
 

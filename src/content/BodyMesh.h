@@ -11,10 +11,17 @@
 
 namespace hunter {
 
-Mesh buildBodyMesh(const BodyPlan& plan);
+// Near: for an animal seen large (the scope, a close one). Far: a few hundred triangles for one
+// some dozens of pixels tall, with the same bones and coat.
+enum class BodyDetail { Near, Far };
+
+Mesh buildBodyMesh(const BodyPlan& plan, BodyDetail detail = BodyDetail::Near);
 
 // The mesh of a plan, built on first use and kept for the process: every animal of the same
 // species, seed and sex shares one.
-std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan);
+std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan, BodyDetail detail = BodyDetail::Near);
+
+// Below this height on screen an animal is drawn with its far mesh.
+inline constexpr float kFarBodyBelowPixels = 110;
 
 }  // namespace hunter

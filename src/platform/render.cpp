@@ -188,6 +188,12 @@ FrameDescription describeFrame(Engine& engine) {
       if (!testPlanesAABB(planes, p.bounds)) continue;
       DrawItem item = p.item;
       item.distance = p.terrain ? distance : glm::length(p.bounds.center - pass.position);
+      if (const Renderer& r = *p.item.renderer; r.farMesh && !pass.orthographic) {
+        const float tanHalf = std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f);
+        const float tall = 2 * glm::length(p.bounds.extents) / (2 * std::max(item.distance, 0.01f) * tanHalf) *
+                           pass.pixelRect.height;
+        item.far = tall < r.farMeshBelowPixels;
+      }
       (p.transparent ? pass.transparent : pass.opaque).push_back(item);
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(),

@@ -71,6 +71,7 @@ struct DrawItem {
   Color color = colors::white;  // material colour × "_TintColor" × renderer tint
   float heat = 0;               // 0..1, what the thermal view shows
   float distance = 0;           // from the camera, metres (sorts transparent items)
+  bool far = false;             // a mesh small on screen: its farMesh is drawn
 };
 
 struct OutlineDraw {

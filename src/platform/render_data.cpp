@@ -137,6 +137,8 @@ Renderer::Renderer(const Renderer& other)
       terrain(other.terrain),
       mesh(other.mesh),
       pose(other.pose),
+      farMesh(other.farMesh),
+      farMeshBelowPixels(other.farMeshBelowPixels),
       sharedMaterial_(other.sharedMaterial_) {}
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {

@@ -174,6 +174,10 @@ class Renderer : public Clonable<Renderer> {
   // writes the pose; bones past its end stay as built.
   std::shared_ptr<const Mesh> mesh;
   std::vector<Mat4> pose;
+  // A lighter version of `mesh` (same bones), drawn instead where the renderer's box shows
+  // smaller than `farMeshBelowPixels` tall on screen.
+  std::shared_ptr<const Mesh> farMesh;
+  float farMeshBelowPixels = 0;
 
   // The material as assigned, shared with every renderer that was given it.
   const std::shared_ptr<Material>& sharedMaterial() const { return sharedMaterial_; }

@@ -606,10 +606,11 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     return;
   }
   if (kind == "mesh") {
-    if (!r.mesh) return;
-    const Bounds b = r.mesh->bounds();
+    const std::shared_ptr<const Mesh>& mesh = item.far && r.farMesh ? r.farMesh : r.mesh;
+    if (!mesh) return;
+    const Bounds b = mesh->bounds();
     const std::vector<Mat4>* bones = r.pose.empty() ? nullptr : &r.pose;
-    out.push_back({&uploaded(r.mesh), item.model, item.color, false, bones, b.center, glm::max(b.size(), Vec3(1e-3f))});
+    out.push_back({&uploaded(mesh), item.model, item.color, false, bones, b.center, glm::max(b.size(), Vec3(1e-3f))});
     return;
   }
   std::optional<Shape> shape = gl::shapeOfMeshKind(kind);

@@ -150,19 +150,21 @@ INSTANTIATE_TEST_SUITE_P(EverySpecies, ZonesOnTheDrawnBody, ::testing::ValuesIn(
 struct MeshCase {
   const char* species;
   bool male;
+  BodyDetail detail = BodyDetail::Near;
 };
 
 class BodyMeshOf : public ::testing::TestWithParam<MeshCase> {};
 
 std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info) {
-  return std::string(info.param.species) + (info.param.male ? "_male" : "_female");
+  return std::string(info.param.species) + (info.param.male ? "_male" : "_female") +
+         (info.param.detail == BodyDetail::Far ? "_far" : "");
 }
 
 TEST_P(BodyMeshOf, IsTheSameForASeedAndDiffersForAnother) {
   const MeshCase& c = GetParam();
-  const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male));
-  const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male));
-  const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male));
+  const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
+  const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
+  const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male), c.detail);
   ASSERT_EQ(a.vertices.size(), b.vertices.size());
   EXPECT_EQ(a.indices, b.indices);
   for (size_t i = 0; i < a.vertices.size(); ++i) {
@@ -175,8 +177,12 @@ TEST_P(BodyMeshOf, IsTheSameForASeedAndDiffersForAnother) {
 TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
   const MeshCase& c = GetParam();
   const BodyPlan plan = makeBodyPlan(c.species, 3, c.male);
-  const Mesh m = buildBodyMesh(plan);
-  ASSERT_GT(m.indices.size(), 3000u);
+  const Mesh m = buildBodyMesh(plan, c.detail);
+  // Far meshes are light; near ones hold enough to look smooth through the scope.
+  if (c.detail == BodyDetail::Far)
+    EXPECT_LT(m.indices.size(), buildBodyMesh(plan).indices.size() / 3);
+  else
+    EXPECT_GT(m.indices.size(), 9000u);
   ASSERT_EQ(m.indices.size() % 3, 0u);
 
   // Closed and consistently wound: every edge is walked once each way.
@@ -221,7 +227,8 @@ TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
 INSTANTIATE_TEST_SUITE_P(EverySpecies, BodyMeshOf,
                          ::testing::Values(MeshCase{"deer", true}, MeshCase{"deer", false}, MeshCase{"doe", false},
                                            MeshCase{"boar", true}, MeshCase{"bear", true}, MeshCase{"wolf", true},
-                                           MeshCase{"cow", false}),
+                                           MeshCase{"cow", false}, MeshCase{"deer", true, BodyDetail::Far},
+                                           MeshCase{"boar", true, BodyDetail::Far}, MeshCase{"cow", false, BodyDetail::Far}),
                          meshCaseName);
 
 TEST(BodyPlanTest, OnlyAMaleDeerCarriesAntlersAndOnlyTheBoarTusks) {

@@ -190,9 +190,9 @@ TEST(FrameDescription, TerrainIsPlacedByItsDataAndNeverDistanceCulled) {
   EXPECT_EQ(f.cameras[0].opaque[0].model, Mat4(1));
 }
 
-TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledAndCulledByTheirBox) {
+TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledCulledByTheirBoxAndLightWhenSmall) {
   Engine engine;
-  addCamera(engine, "cam", 0);
+  Camera& cam = addCamera(engine, "cam", 0);
   auto tri = std::make_shared<Mesh>();
   tri->vertices.resize(3);
   tri->vertices[1].position = {1, 0, 0};
@@ -212,9 +212,27 @@ TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledAndCulledByTheirBox) {
   a.mesh = tri;
   a.localBounds = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
 
-  const FrameDescription f = describeFrame(engine);
+  FrameDescription f = describeFrame(engine);
   ASSERT_EQ(namesOf(f.cameras[0].opaque), std::vector<std::string>{"made"});
   EXPECT_EQ(f.cameras[0].opaque[0].model, o.transform().localToWorldMatrix());
+  EXPECT_FALSE(f.cameras[0].opaque[0].far) << "no far mesh to draw";
+
+  // With a far mesh: drawn where the box shows small, also at the same distance when the view
+  // is wide, but not through a narrow (zoomed) one.
+  r.farMesh = tri;
+  r.farMeshBelowPixels = 100;
+  r.localBounds = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  struct Case {
+    float z, fieldOfView;
+    bool far;
+  } cases[] = {{3, 60, false}, {60, 60, true}, {60, 5, false}};
+  for (const Case& c : cases) {
+    o.transform().setPosition({0, 0, c.z});
+    cam.fieldOfView = c.fieldOfView;
+    f = describeFrame(engine);
+    ASSERT_EQ(f.cameras[0].opaque.size(), 1u) << c.z;
+    EXPECT_EQ(f.cameras[0].opaque[0].far, c.far) << "at " << c.z << " m, field of view " << c.fieldOfView;
+  }
 }
 
 TEST(ParticleBurst, FollowsAFixedPathUnderGravityAndEnds) {
