@@ -70,14 +70,22 @@ void MiniADdIcon_script::onFirstRun() {
   } else {
     checkshowadd = false;
   }
-  // Nothing to promote (no catalogue address set, offline, or no usable reply): stay hidden.
-  if (WendamoAds::arlist.empty()) gameObject().setActive(false);
+  // Nothing to promote (no catalogue address set, offline, or no usable reply yet): stay hidden
+  // until a catalogue arrives.
+  if (WendamoAds::arlist.empty()) hideUntilCatalogue();
+}
+
+void MiniADdIcon_script::hideUntilCatalogue() {
+  gameObject().setActive(false);
+  WendamoAds::whenCatalogueArrives([icon = Ref<MiniADdIcon_script>(this)] {
+    if (MiniADdIcon_script* script = icon.get()) script->gameObject().setActive(true);
+  });
 }
 
 void MiniADdIcon_script::onEnable() {
   if (!started()) return;  // the first showing is handled by the first run
   if (WendamoAds::arlist.empty()) {
-    gameObject().setActive(false);
+    hideUntilCatalogue();
     return;
   }
   if (!checkurl) return;

@@ -89,6 +89,7 @@ class MiniADdIcon_script : public BehaviourOf<MiniADdIcon_script> {
   Sequence temporaryload_icon();
   Sequence retryNextIcon(double seconds);
   void startTimers();
+  void hideUntilCatalogue();
   void do_transition();
   void rearrangethings();
   UiImage* ownImage() const;

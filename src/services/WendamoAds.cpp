@@ -56,6 +56,10 @@ bool WendamoAds::loadCatalogue(std::string_view json, std::string* error) {
   arlist = icons;
   arrpackages = std::move(icons);
   if (error) error->clear();
+  // Taken first: a callback may wait again.
+  std::vector<std::function<void()>> callbacks;
+  callbacks.swap(waiting_);
+  for (auto& callback : callbacks) callback();
   return true;
 }
 
@@ -64,8 +68,11 @@ void WendamoAds::resetCatalogue() {
   arrpackages.clear();
   UR.clear();
   AUR.clear();
+  waiting_.clear();
   Wendamolocal::xmltype = Wendamolocal::kCatalogue;
 }
+
+void WendamoAds::whenCatalogueArrives(std::function<void()> callback) { waiting_.push_back(std::move(callback)); }
 
 void WendamoAds::onFirstRun() {
   UR = engine().store().getString(kCatalogueUrlKey);

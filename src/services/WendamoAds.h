@@ -9,6 +9,7 @@
 // http and https addresses are kept, at most kMaxEntries of them, each at most kMaxUrlLength
 // characters; anything else in the reply is skipped with a log line.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,11 @@ class WendamoAds : public Clonable<WendamoAds, FabloraNetworkHandlerDelegate> {
   // Reads a catalogue reply; false (with the reason) when it is not one. Keeps the old catalogue
   // on failure.
   static bool loadCatalogue(std::string_view json, std::string* error = nullptr);
-  // Forgets the catalogue and the addresses (a new process, or a test).
+  // Forgets the catalogue, the addresses and the waiting callbacks (a new process, or a test).
   static void resetCatalogue();
+  // Runs once, when the next catalogue arrives: a promotion icon hidden for want of one shows
+  // itself then.
+  static void whenCatalogueArrives(std::function<void()> callback);
 
   void onFirstRun() override;
   void NetworkCallFailure(std::string_view text) override;
@@ -46,6 +50,7 @@ class WendamoAds : public Clonable<WendamoAds, FabloraNetworkHandlerDelegate> {
 
  private:
   void request(int xmltype);
+  static inline std::vector<std::function<void()>> waiting_;
   bool triedFallback_ = false;
 };
 

@@ -148,6 +148,17 @@ TEST_F(PromoIconTest, EmptyCatalogueKeepsTheIconHiddenAndRequestsNothing) {
   EXPECT_EQ(engine().findService<HttpService>(), nullptr);
 }
 
+TEST_F(PromoIconTest, ACatalogueArrivingLaterShowsTheHiddenIcon) {
+  const std::string address = serveIcon("com.maker.deer");
+  start();
+  engine().runFrames(5);
+  ASSERT_FALSE(icon_->activeSelf());
+  ASSERT_TRUE(WendamoAds::loadCatalogue(R"({"icons": [")" + address + R"("]})"));
+  EXPECT_TRUE(icon_->activeSelf());
+  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  EXPECT_EQ(promo_->tempaddpackage, "com.maker.deer");
+}
+
 TEST_F(PromoIconTest, ShowsTheIconAndATapOpensItsStorePage) {
   catalogue({serveIcon("com.maker.deer")});
   start();
