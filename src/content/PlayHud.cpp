@@ -336,8 +336,8 @@ void buildPausePanels(Build& s, GameObject& hud) {
   gh.LoadingScreen = &buildLoadingPanel(e, hud, false).gameObject();
 
   // Touch sensitivity lives in the pause panel.
+  // No picture of its own, so it is drawn as a track with a handle, as the mouse sliders below.
   GameObject& sens = ui::node(e, "Sensitivity", pausePanel, ui::kCentre, {0, -150}, {400, 30});
-  sens.addComponent<UiImage>().color = Color{0.3f, 0.3f, 0.3f, 0.8f};
   gh.SensitivitySlider = &sens.addComponent<Slider>();
   ui::label(e, "Caption", pausePanel, ui::kCentre, {0, -115}, {400, 30}, "Aim smoothing", 20);
   // The mouse look's sensitivity, in the open view and in the scope.
@@ -362,7 +362,7 @@ void buildPausePanels(Build& s, GameObject& hud) {
 // The help panel (F1) with every control, and the keys that press the HUD's buttons.
 void buildDesktopControls(Build& s, GameObject& hud) {
   Engine& e = s.e;
-  GameObject& help = ui::panel(e, "ControlsHelp", hud, Color{0.03f, 0.04f, 0.03f, 0.9f}, false);
+  GameObject& help = ui::panel(e, "ControlsHelp", hud, Color{0.03f, 0.04f, 0.03f, 0.97f}, false);
   ui::label(e, "Title", help, ui::kTop, {0, -70}, {900, 60}, "CONTROLS", 44);
   const std::pair<const char*, const char*> rows[] = {
       {"Mouse", "aim (the scope turns finer)"},
