@@ -1,9 +1,10 @@
 // Every species drawn from its body plan on a real OpenGL context, seen from the side against a
 // plain background: each one's silhouette differs from every other's, and a pose shows in the
-// picture (a grazing doe's outline is not its standing one). With HUNTER_SAVE_PICTURES set to a
+// picture (grazing, lying dead, rearing up, running change the outline). With HUNTER_SAVE_PICTURES set to a
 // folder, the pictures are written there to be looked at.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -73,7 +74,11 @@ class AnimalLookTest : public ::testing::Test {
     Renderer& r = body.addComponent<Renderer>("mesh");
     r.mesh = bodyMeshFor(*plan);
     r.localBounds = {r.mesh->bounds().center, r.mesh->bounds().extents * 1.5f};
-    if (clip) {
+    // A clip of the scenery animals ("eat", "death" ...) or a state of the others ("Attack" ...).
+    if (clip && std::isupper(static_cast<unsigned char>(clip[0]))) {
+      Animator& anim = body.addComponent<Animator>();
+      anim.addState(clip);
+    } else if (clip) {
       LegacyAnimation& anim = body.addComponent<LegacyAnimation>();
       anim.addClip({clip, 2, WrapMode::Loop});
       anim.defaultClip = clip;
@@ -110,10 +115,15 @@ TEST_F(AnimalLookTest, EverySpeciesHasASilhouetteOfItsOwn) {
       EXPECT_GT(apart(a->second, b->second), 0.15f) << a->first << " and " << b->first << " look alike";
 }
 
-TEST_F(AnimalLookTest, GrazingChangesTheOutline) {
-  const auto standing = silhouette(picture("doe", "idle"));
-  const auto grazing = silhouette(picture("doe", "eat"));
-  EXPECT_GT(apart(standing, grazing), 0.1f);
+TEST_F(AnimalLookTest, PosesChangeTheOutline) {
+  struct Case {
+    const char* species;
+    const char* pose;
+  } cases[] = {{"doe", "eat"}, {"deer", "death"}, {"bear", "Attack"}, {"boar", "Run"}};
+  for (const Case& c : cases) {
+    const auto standing = silhouette(picture(c.species));
+    EXPECT_GT(apart(standing, silhouette(picture(c.species, c.pose))), 0.1f) << c.species << " " << c.pose;
+  }
 }
 
 }  // namespace
