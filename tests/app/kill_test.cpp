@@ -57,6 +57,11 @@ pid_t startMission(const fs::path& dir, int level) {
 }
 
 TEST(KillTest, MissionsKilledAtRandomMomentsNeverLoseASavedValue) {
+#if defined(__SANITIZE_ADDRESS__)
+  // One sanitized mission takes about ten seconds, so a hundred kills would take many minutes;
+  // what this checks is the save's durability, which the normal build covers in full.
+  GTEST_SKIP() << "runs in the normal build (a sanitized mission is too slow for a hundred kills)";
+#endif
   const char* wanted = std::getenv("HUNTER_KILLS");
   const int kills = wanted ? std::max(1, std::atoi(wanted)) : 100;
   testing::TempDir dir("hunter-kill");
