@@ -97,21 +97,21 @@ void buildMainPanel(Menu& m) {
   const struct {
     const char* name;
     const char* caption;
-    const char* operation;  // null: opens the free-coins overlay
-  } column[] = {{"Play", "PLAY", "showLevelSelectionPanel"},
-                {"Weapons", "WEAPONS", "showGunSelectionPanel"},
-                {"Settings", "SETTINGS", "showSettingPanel"},
-                {"FreeCoins", "FREE COINS", nullptr},
-                {"Exit", "EXIT", "showRateUsPanel"}};
-  float y = 40;
+    std::vector<const char*> operations;  // none: opens the free-coins overlay
+  } column[] = {{"Play", "PLAY", {"showLevelSelectionPanel"}},
+                {"Weapons", "WEAPONS", {"HideMainMenuPanle", "showGunSelectionPanel"}},
+                {"Settings", "SETTINGS", {"showSettingPanel"}},
+                {"FreeCoins", "FREE COINS", {}},
+                {"Exit", "EXIT", {"showRateUsPanel"}}};
+  // Play sits nearest the middle of the screen, where the keys start.
+  float y = 10;
   for (const auto& c : column) {
     Button& b = ui::button(e, c.name, main, ui::kCentre, {0, y}, {340, 60}, c.caption,
                            std::string(c.name) == "Play" ? kGreen : Color{0.15f, 0.18f, 0.12f, 0.9f});
     captionOf(b).fontSize = 28;
-    if (c.operation)
-      bind(b, menu, c.operation);
-    else
-      toggleButton(e, b, *menu.FreeCash, true);
+    for (const char* operation : c.operations) bind(b, menu, operation);
+    if (std::string(c.name) == "Play") b.navigationPriority = 1;
+    if (c.operations.empty()) toggleButton(e, b, *menu.FreeCash, true);
     y -= 70;
   }
   // The store links, opened by the service layer's button behaviours.
@@ -235,6 +235,7 @@ void buildLevelPanel(Menu& m, GameObject& loadingPanel) {
     Button& b = ui::button(e, "Play", h, ui::kCentre, {0, 0}, {280, 72}, "PLAY", kGreen);
     captionOf(b).fontSize = 30;
     bind(b, page, "Next");
+    b.navigationPriority = 1;  // the keys start on Play, which starts the newest level
     holder = &h;
     play = &b.gameObject();
   };

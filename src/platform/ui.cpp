@@ -222,9 +222,26 @@ void UiSystem::readNavigationKeys(const Input& input) {
     Selectable* s = selected_.get();
     if (!s || !reachable(*s)) {
       std::vector<Selectable*> all = reachableSelectables();
-      selected_ = Ref<Selectable>(all.empty() ? nullptr : all.front());
+      selected_ = Ref<Selectable>(firstPick(all));
     }
   }
+}
+
+// Where the keys start: the widget the screen marks as its main one, else the one nearest the
+// middle of the screen, where a screen puts what it is about (a dialog's buttons, a result's Home).
+Selectable* UiSystem::firstPick(const std::vector<Selectable*>& reachable) const {
+  const Vec2 middle = engine_.service<RenderSettings>().screenSize() * 0.5f;
+  Selectable* best = nullptr;
+  float bestDistance = 0;
+  for (Selectable* s : reachable) {
+    const float d = glm::distance(screenRectOf(*s).center(), middle);
+    if (!best || s->navigationPriority > best->navigationPriority ||
+        (s->navigationPriority == best->navigationPriority && d < bestDistance)) {
+      best = s;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 bool UiSystem::reachable(Selectable& s) const {
@@ -265,7 +282,7 @@ void UiSystem::navigate(NavDirection direction) {
   Selectable* current = selected_.get();
   auto at = std::find(all.begin(), all.end(), current);
   if (!current || at == all.end()) {
-    selected_ = Ref<Selectable>(all.front());
+    selected_ = Ref<Selectable>(firstPick(all));
     return;
   }
   if (auto* slider = dynamic_cast<Slider*>(current);
@@ -309,7 +326,7 @@ void UiSystem::submitSelected() {
   Selectable* s = selected_.get();
   if (!s || !reachable(*s)) {
     std::vector<Selectable*> all = reachableSelectables();
-    selected_ = Ref<Selectable>(all.empty() ? nullptr : all.front());
+    selected_ = Ref<Selectable>(firstPick(all));
     return;  // the first Return only shows where the keys are
   }
   if (auto* field = dynamic_cast<InputField*>(s)) return field->focus();

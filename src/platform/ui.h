@@ -155,6 +155,9 @@ class UiImage : public Clonable<UiImage, UiGraphic> {
 class Selectable : public Component {
  public:
   bool interactable = true;
+  // Where the keys start on a screen: the reachable widget of the highest priority (ties: the one
+  // nearest the middle of the screen).
+  int navigationPriority = 0;
   // Active in the hierarchy, enabled and interactable.
   bool isUsable() const { return interactable && isActiveAndEnabled(); }
 
@@ -282,8 +285,9 @@ enum class NavDirection { Up, Down, Left, Right, Next, Previous };
 // Return presses the selected one (a button is clicked, a toggle flipped, an input field takes
 // the typing; Return again ends the edit). Left and Right step a selected slider by a tenth of
 // its range. A widget is reachable when a press at its centre would operate it: usable, and not
-// covered by a panel over it, so an overlay keeps the keys to itself. Once keys are in use a
-// selection that stops being reachable (its panel closed) moves to the first reachable widget;
+// covered by a panel over it, so an overlay keeps the keys to itself. The first key selects the
+// reachable widget of the highest navigationPriority, nearest the middle of the screen; once keys
+// are in use a selection that stops being reachable (its panel closed) moves the same way;
 // a pointer press ends keyboard mode and selects what it pressed. While the touch controls hold
 // the pointer locked (the game is being steered) the keys are left to the game.
 class UiSystem : public EngineService {
@@ -341,6 +345,7 @@ class UiSystem : public EngineService {
   void readInput();
   void readNavigationKeys(const class Input& input);
   bool reachable(Selectable& s) const;
+  Selectable* firstPick(const std::vector<Selectable*>& reachable) const;
   Engine& engine_;
   int hookId_ = 0;
   std::map<int, Ref<Selectable>> pressed_;

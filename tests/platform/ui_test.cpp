@@ -349,14 +349,14 @@ TEST_F(UiScreen, KeysMoveTheSelectionAmongReachableWidgetsAndReturnPresses) {
   auto selected = [&] { return ui.selected() ? ui.selected()->gameObject().name() : std::string("none"); };
 
   EXPECT_EQ(ui.highlighted(), nullptr);
-  key(Key::Down);  // the first key only shows where the keys are: the first in reading order
-  EXPECT_EQ(selected(), "a");
+  key(Key::Down);  // the first key only shows where the keys are: the widget nearest the middle
+  EXPECT_EQ(selected(), "b");
   EXPECT_EQ(ui.highlighted(), ui.selected());
   const struct {
     Key key;
     bool shift;
     const char* expected;
-  } steps[] = {{Key::Right, false, "b"}, {Key::Down, false, "d"},  {Key::Right, false, "d"},
+  } steps[] = {{Key::Left, false, "a"},  {Key::Right, false, "b"}, {Key::Down, false, "d"},  {Key::Right, false, "d"},
                {Key::Left, false, "c"},  {Key::Up, false, "a"},    {Key::Tab, false, "b"},
                {Key::Tab, false, "c"},   {Key::Tab, true, "b"},    {Key::Tab, true, "a"},
                {Key::Tab, true, "d"}};
@@ -368,7 +368,7 @@ TEST_F(UiScreen, KeysMoveTheSelectionAmongReachableWidgetsAndReturnPresses) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"d"}));
 
   // An overlay over the grid keeps the keys to its own button; when it closes, the keys go on
-  // from the first widget left.
+  // from the widget nearest the middle again.
   GameObject& overlay = engine.createObject("overlay", &c.gameObject());
   overlay.addComponent<UiRect>().stretch();
   overlay.addComponent<UiImage>();
@@ -381,12 +381,24 @@ TEST_F(UiScreen, KeysMoveTheSelectionAmongReachableWidgetsAndReturnPresses) {
   EXPECT_EQ(clicks.back(), "ok");
   overlay.setActive(false);
   engine.step();
-  EXPECT_EQ(selected(), "a");
+  EXPECT_EQ(selected(), "b");
 
   // A pointer press selects what it pressed and hides the highlight.
   ui.pointerClick(ui.screenRectOf(d).center());
   EXPECT_EQ(ui.selected(), &d);
   EXPECT_EQ(ui.highlighted(), nullptr);
+}
+
+TEST_F(UiScreen, TheKeysStartOnTheScreensMainWidget) {
+  Canvas& c = canvas("menu", 0);
+  button(c.gameObject(), "middle", {590, 320}, {100, 80});
+  Button& play = button(c.gameObject(), "play", {1100, 20}, {150, 80});
+  ui.navigate(NavDirection::Down);
+  EXPECT_EQ(ui.selected()->gameObject().name(), "middle");
+  play.navigationPriority = 1;
+  ui.setSelected(nullptr);
+  ui.navigate(NavDirection::Down);
+  EXPECT_EQ(ui.selected(), &play);
 }
 
 TEST_F(UiScreen, KeysStepASelectedSliderAndReturnStartsAndEndsTyping) {
