@@ -1,10 +1,13 @@
 // The whole game from the first scene, headless, through the real menus: the splash, the loader,
-// the main menu, level selection, the mission, the result panel and back.
+// the main menu, level selection, the mission, the result panel's ways out and back.
 #include <gtest/gtest.h>
 
 #include "ads/AdsConsentFirstController.h"
 #include "app/MenuPilot.h"
 #include "content/GameScenes.h"
+#include "content/MissionLaunch.h"
+#include "menus/GameMainMenu.h"
+#include "mission/gameHandler.h"
 #include "state/MissionNumbers.h"
 #include "menus/levelSelectionSInglePage.h"
 #include "platform/engine.h"
@@ -79,6 +82,48 @@ TEST(MenuFlow, ThePilotWinsTheFirstTwoLevelsThroughTheMenusAndLevelThreeOpens) {
   int selections = 0;
   for (const AnalyticsEvent& e : CustomAnalytics::recordedEvents()) selections += e.name == "Select_M_1_L_";
   EXPECT_EQ(selections, 2);
+}
+
+}  // namespace
+}  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// The result panel's three ways out of the play scene, each through the loading panel.
+TEST(MenuFlow, ReplayReloadsThePlaySceneByNameAndHomeAndNextReturnToTheMenu) {
+  const struct {
+    const char* button;
+    const char* scene;
+    bool weaponSelection;  // the menu opens on the weapon selection
+  } cases[] = {{"Replay", "DemoScene", false}, {"Home", "mainMenu", false}, {"Next", "mainMenu", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    GameManager::resetForNewProcess();
+    Engine engine;
+    int playSceneBuilds = 0;
+    engine.service<SceneManager>().addSceneLoadedListener([&](const std::string& name, int) {
+      playSceneBuilds += name == "DemoScene";
+    });
+    MissionRequest req;
+    req.level = 2;
+    launchMission(engine, gameData(), req);
+    engine.runFrames(3);
+    gameHandler* gh = gameHandler::_instancee.get();
+    ASSERT_NE(gh, nullptr);
+    gh->callOperation(c.button);
+    for (int f = 0; f < 120 && engine.service<SceneManager>().activeSceneName() == "DemoScene" && playSceneBuilds < 2; ++f)
+      engine.step();
+    engine.runFrames(2);
+    EXPECT_EQ(engine.service<SceneManager>().activeSceneName(), c.scene);
+    EXPECT_EQ(playSceneBuilds, std::string(c.scene) == "DemoScene" ? 2 : 1);
+    if (std::string(c.scene) == "mainMenu") {
+      GameMainMenu* menu = engine.findObjectOfType<GameMainMenu>();
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->GunSelectionPanel->activeSelf(), c.weaponSelection);
+      EXPECT_EQ(menu->MainMenuPanle->activeSelf(), !c.weaponSelection);
+    }
+  }
 }
 
 }  // namespace
