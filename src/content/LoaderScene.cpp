@@ -12,7 +12,7 @@ void buildLoaderScene(Engine& e) {
   cam.clearFlags = CameraClear::SolidColor;
   cam.backgroundColor = Color{0.02f, 0.03f, 0.02f, 1};
   GameObject& canvasObject = e.createObject("Loader");
-  canvasObject.addComponent<Canvas>().matchWidthOrHeight = 0;
+  canvasObject.addComponent<Canvas>().fitInside = true;
   canvasObject.addComponent<UiRect>().stretch();
   buildLoadingPanel(e, canvasObject, true);
   e.createObject("Load").addComponent<Load>();

@@ -324,18 +324,18 @@ void buildMainMenuScene(Engine& e, const GameData& data) {
   ensureServiceLayer(e);
 
   GameObject& canvasObject = e.createObject("MainMenu");
-  // Laid out on 1280 x 720 and scaled by the width, so 4:3 screens keep every widget on screen.
-  canvasObject.addComponent<Canvas>().matchWidthOrHeight = 0;
+  // Laid out on 1280 x 720 and scaled to fit, so every widget stays on screen at any aspect.
+  canvasObject.addComponent<Canvas>().fitInside = true;
   canvasObject.addComponent<UiRect>().stretch();
   GameObject& overlayObject = e.createObject("Overlays");
   Canvas& overlayCanvas = overlayObject.addComponent<Canvas>();
   overlayCanvas.sortOrder = 5;
-  overlayCanvas.matchWidthOrHeight = 0;
+  overlayCanvas.fitInside = true;
   overlayObject.addComponent<UiRect>().stretch();
   GameObject& loadingObject = e.createObject("Loading");
   Canvas& loadingCanvas = loadingObject.addComponent<Canvas>();
   loadingCanvas.sortOrder = 10;
-  loadingCanvas.matchWidthOrHeight = 0;
+  loadingCanvas.fitInside = true;
   loadingObject.addComponent<UiRect>().stretch();
   LoadingManager& loading = buildLoadingPanel(e, loadingObject, false);
 

@@ -11,6 +11,7 @@ namespace hunter {
 float Canvas::scaleFactor() const {
   const Vec2 screen = engine().service<RenderSettings>().screenSize();
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  if (fitInside) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   const float logWidth = std::log2(screen.x / referenceResolution.x);
   const float logHeight = std::log2(screen.y / referenceResolution.y);
   return std::exp2(logWidth + (logHeight - logWidth) * clamp01(matchWidthOrHeight));

@@ -88,6 +88,9 @@ class Canvas : public Clonable<Canvas> {
   int sortOrder = 0;  // higher canvases are drawn over lower ones and hit first
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;
+  // Instead of the blend: the larger scale at which the reference screen still fits inside the
+  // screen, so a layout made for the reference keeps every widget on any aspect.
+  bool fitInside = false;
 
   float scaleFactor() const;
 

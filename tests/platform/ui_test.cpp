@@ -202,6 +202,19 @@ TEST_F(UiScreen, LayoutScalesWithTheScreen) {
   expectRect(ui.screenRectOf(text), {2180, 20, 360, 160});
 }
 
+TEST_F(UiScreen, AFittingCanvasKeepsTheReferenceScreenInsideAnyAspect) {
+  Canvas& c = canvas("menu", 0);
+  c.fitInside = true;
+  const struct {
+    int width, height;
+    float scale;
+  } cases[] = {{1280, 720, 1.0f}, {800, 600, 0.625f}, {2560, 1080, 1.5f}, {720, 1280, 0.5625f}};
+  for (const auto& s : cases) {
+    engine.service<RenderSettings>().setScreenSize(s.width, s.height);
+    EXPECT_FLOAT_EQ(c.scaleFactor(), s.scale) << s.width << " x " << s.height;
+  }
+}
+
 TEST_F(UiScreen, PointerClicksTheTopmostButtonUnderIt) {
   Canvas& low = canvas("low", 0);
   Canvas& high = canvas("high", 5);
