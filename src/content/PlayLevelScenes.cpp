@@ -26,7 +26,8 @@ namespace {
 constexpr float kVehicleWheelRadius = 0.5f;
 // A predator bites when the hunter on the stand is within reach of its jaws: about where the
 // charge counts as having caught the player.
-constexpr float kBiteReach = 9.0f;
+constexpr float kBiteReach = 8.0f;
+constexpr float kDeckHeight = 4.0f;  // the stand's platform, where the hunter's body is
 
 std::shared_ptr<Material> paint(std::string name, Color colour) {
   auto m = std::make_shared<Material>();
@@ -158,13 +159,14 @@ GameObject* levelScene(Build& s, GameObject& level, const LevelContent& l) {
 
 void predatorBite(Build& s, Patrol& predator) {
   // The jaws are a body of their own, so their wide volume reports only to the bite and never to
-  // the animal's escape or arrival rules.
+  // the animal's escape or arrival rules. The volume is a slab at the height of the stand's deck,
+  // clear of the ground, so it costs no contact tests against the terrain while the animal roams.
   GameObject& jaws = s.e.createObject("Jaws", &predator.gameObject());
   jaws.setLayer(layers::kIgnoreRaycast);
-  jaws.transform().setLocalPosition({0, 1, 0});
+  jaws.transform().setLocalPosition({0, kDeckHeight + 1, 0});
   jaws.addComponent<Rigidbody>().setIsKinematic(true);
-  auto& reach = jaws.addComponent<SphereCollider>();
-  reach.setRadius(kBiteReach);
+  auto& reach = jaws.addComponent<BoxCollider>();
+  reach.setSize({kBiteReach * 2, 2.4f, kBiteReach * 2});
   reach.setIsTrigger(true);
   jaws.addComponent<collRex>();
 }
@@ -178,7 +180,7 @@ void buildPlayerBody(Build& s) {
   auto& body = player.addComponent<CapsuleCollider>();
   body.setRadius(0.4f);
   body.setHeight(1.8f);
-  body.setCenter({0, 4.9f, 0});
+  body.setCenter({0, kDeckHeight + 0.9f, 0});
   Animator& anim = player.addComponent<Animator>();
   anim.addState("Alive");
   anim.addState("Dead");
