@@ -297,7 +297,9 @@ void GameWindow::setFullscreen(bool on) {
 
 void GameWindow::setVsync(bool on) {
   vsync_ = on && SDL_GL_SetSwapInterval(1) == 0;
-  if (on && !vsync_) logInfo(std::string("Window: vsync is not available (") + SDL_GetError() + "); the frame limiter keeps the rate");
+  if (on && !vsync_)
+    logInfo(std::string("Window: vsync is not available (") + SDL_GetError() + "); the frame limiter keeps " +
+            (limiter_.rate() > 0 ? std::to_string(limiter_.rate()) + " frames per second" : "no limit"));
   if (!on) SDL_GL_SetSwapInterval(0);
   limiter_.reset();
 }
