@@ -233,6 +233,7 @@ void buildBriefings(Build& s, GameObject& hud) {
             26, Color{0.7f, 0.9f, 0.7f, 1});
   gh.Obj = &obj;
   Button& play = ui::button(e, "Play", objective, ui::kBottom, {0, 90}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
+  play.navigationPriority = 1;
   play.onClick.addOperationListener(&gh, "PlayGame");
   play.onClick.addOperationListener(&psc, "Skip");
   briefingFooter(s, objective);
@@ -248,6 +249,7 @@ void buildBriefings(Build& s, GameObject& hud) {
   ui::label(e, "Reward text", wantedMenu, ui::kCentre, {180, -70}, {520, 40}, wantedMission.table->reward, 22,
             Color{1, 0.85f, 0.3f, 1});
   Button& hunt = ui::button(e, "Play", wantedMenu, ui::kBottom, {0, 70}, {260, 80}, "START HUNT", Color{0.2f, 0.45f, 0.15f, 0.95f});
+  hunt.navigationPriority = 1;
   hunt.onClick.addOperationListener(&gh, "PlayGameWanted");
   hunt.onClick.addOperationListener(&psc, "Skip");
   briefingFooter(s, wantedMenu);
@@ -279,8 +281,9 @@ void buildResultPanels(Build& s, GameObject& hud) {
   Button& completeHome = ui::button(e, "Home", complete, ui::kBottom, {0, 70}, {220, 70}, "HOME");
   completeHome.onClick.addOperationListener(&gh, "Home");
   s.buttons.back.push_back(&completeHome);
-  ui::button(e, "Next", complete, ui::kBottom, {300, 70}, {220, 70}, "NEXT", Color{0.2f, 0.45f, 0.15f, 0.95f})
-      .onClick.addOperationListener(&gh, "Next");
+  Button& next = ui::button(e, "Next", complete, ui::kBottom, {300, 70}, {220, 70}, "NEXT", Color{0.2f, 0.45f, 0.15f, 0.95f});
+  next.onClick.addOperationListener(&gh, "Next");
+  next.navigationPriority = 1;  // the keys start on Next after a win
 
   GameObject& fail = ui::panel(e, "LevelFail", hud, kPanelBackdrop, false);
   gh.LevelFail = &fail;

@@ -2,6 +2,8 @@
 // the main menu, level selection, the mission, the result panel's ways out and back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ads/AdsConsentFirstController.h"
 #include "app/MenuPilot.h"
 #include "content/GameScenes.h"
@@ -11,6 +13,7 @@
 #include "state/MissionNumbers.h"
 #include "menus/levelSelectionSInglePage.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/scenes.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
@@ -124,6 +127,46 @@ TEST(MenuFlow, ReplayReloadsThePlaySceneByNameAndHomeAndNextReturnToTheMenu) {
       EXPECT_EQ(menu->MainMenuPanle->activeSelf(), !c.weaponSelection);
     }
   }
+}
+
+}  // namespace
+}  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// Without a mouse: Return (a controller's A) first shows where the keys are, then presses; the
+// keys start on each screen's main button, so Return, Return leads from the menu into the hunt.
+TEST(MenuFlow, ReturnAloneLeadsFromTheMainMenuIntoTheHunt) {
+  GameManager::resetForNewProcess();
+  Engine engine;
+  registerGameScenes(engine, gameData());
+  engine.service<SceneManager>().loadScene("mainMenu");
+  engine.runFrames(5);
+  Input& input = engine.service<Input>();
+  auto returnKey = [&] {
+    input.injectKey(Key::Return, true);
+    engine.step();
+    input.injectKey(Key::Return, false);
+    engine.runFrames(3);
+  };
+  const struct {
+    const char* where;
+    std::function<bool()> arrived;
+  } screens[] = {
+      {"level selection", [&] { return engine.findObjectOfType<levelSelectionSInglePage>() != nullptr; }},
+      {"play scene briefing",
+       [&] { return engine.service<SceneManager>().activeSceneName() == "DemoScene" && gameHandler::_instancee; }},
+      {"the hunt", [&] { return gameHandler::ObjDone; }},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.where);
+    returnKey();  // select
+    returnKey();  // press
+    for (int f = 0; f < 120 && !s.arrived(); ++f) engine.step();
+    EXPECT_TRUE(s.arrived());
+  }
+  EXPECT_EQ(GameManager::Instance().CurrentLevelNumber, 1);
 }
 
 }  // namespace
