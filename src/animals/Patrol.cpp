@@ -248,7 +248,7 @@ void Patrol::onTriggerEnter(Collider& other) {
 }
 
 Sequence Patrol::PlayerDeathSound() {
-  SoundManager::instance().DinoAttck();
+  SoundManager::instance().DinoAttck(transform().position());
   co_await waitSeconds(1);
   engine().store().setInt(keys::Sound, 1);
 }

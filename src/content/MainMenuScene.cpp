@@ -8,6 +8,7 @@
 #include "content/LoadingPanel.h"
 #include "content/PromoIcon.h"
 #include "content/SceneProps.h"
+#include "content/SettingsPanel.h"
 #include "content/UiBuild.h"
 #include "content/WeaponShopPanel.h"
 #include "menus/GameMainMenu.h"
@@ -264,16 +265,18 @@ void buildSettingsPanel(Menu& m) {
   GameMainMenu& menu = m.menu;
   GameObject& panel = ui::panel(e, "SettingPanel", m.canvas, kPanelBackdrop, false);
   menu.SettingPanel = &panel;
-  ui::label(e, "Title", panel, ui::kTop, {0, -140}, {800, 60}, "SETTINGS", 44, kGold);
-  bind(ui::button(e, "Privacy", panel, ui::kCentre, {0, 60}, {380, 64}, "PRIVACY POLICY"), menu, "PrivacyLink");
-  bind(ui::button(e, "EraseProgress", panel, ui::kCentre, {0, -20}, {380, 64}, "ERASE ALL PROGRESS",
+  ui::label(e, "Title", panel, ui::kTop, {0, -94}, {800, 50}, "SETTINGS", 40, kGold);
+  buildSettingsControls(e, panel);
+  // The bottom row: privacy, erase, advert consent and back.
+  bind(ui::button(e, "Privacy", panel, ui::kBottom, settingsBottomSlot(0), {280, 64}, "PRIVACY POLICY"), menu, "PrivacyLink");
+  bind(ui::button(e, "EraseProgress", panel, ui::kBottom, settingsBottomSlot(1), {280, 64}, "ERASE ALL PROGRESS",
                   Color{0.5f, 0.15f, 0.1f, 0.95f}),
        menu, "deleteall");
-  Button& back = ui::button(e, "Back", panel, ui::kCentre, {0, -120}, {380, 64}, "BACK");
+  Button& back = ui::button(e, "Back", panel, ui::kBottom, settingsBottomSlot(3), {280, 64}, "BACK");
   bind(back, menu, "HideSettingPanel");
   bind(back, menu, "showMainMenuPanle");
   // Advert consent can be withdrawn, given again, or chosen again on the first-start screen.
-  buildConsentSettingsPanel(e, panel, ui::kCentre, {0, 140});
+  buildConsentSettingsPanel(e, panel, ui::kBottom, settingsBottomSlot(2));
 }
 
 GameObject& dialog(Engine& e, GameObject& parent, const char* name, const std::string& title, const std::string& text) {
@@ -350,6 +353,7 @@ void buildMainMenuScene(Engine& e, const GameData& data) {
   if (GameObject* view = e.find("Menu Camera")) buildGarage(e, menu, canvasObject, *menu.MainMenuPanle, *view->getComponent<Camera>());
   buildHeader(m);
   buildHudNotices(e);
+  buildSettingsAppliers(e);
 }
 
 }  // namespace hunter

@@ -4,6 +4,8 @@
 // its rule.
 #include <cmath>
 
+#include <cctype>
+
 #include "content/GameSounds.h"
 #include "content/LoadingPanel.h"
 #include "content/PlaySceneParts.h"
@@ -16,6 +18,7 @@
 #include "mission/gameHandler.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
+#include "scenes/PlayerOptions.h"
 #include "services/ToastHelper.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/MouseSensitivitySlider.h"
@@ -367,13 +370,28 @@ void buildDesktopControls(Build& s, GameObject& hud) {
   Engine& e = s.e;
   GameObject& help = ui::panel(e, "ControlsHelp", hud, Color{0.03f, 0.04f, 0.03f, 0.97f}, false);
   ui::label(e, "Title", help, ui::kTop, {0, -70}, {900, 60}, "CONTROLS", 44);
+  // The keys the player chose in the settings (the defaults otherwise), named as the help says them.
+  const SettingsStore& store = e.store();
+  auto upper = [](std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const Key fireKey = options::keyFor(store, options::Action::Fire);
+  const Key scopeKey = options::keyFor(store, options::Action::Scope);
+  const Key thermalKey = options::keyFor(store, options::Action::Thermal);
+  const Key pauseKey = options::keyFor(store, options::Action::Pause);
+  const std::string fireText = "Left button  /  " + upper(keyName(fireKey));
+  const std::string scopeText = "Right button  /  " + upper(keyName(scopeKey));
+  const std::string thermalText = upper(keyName(thermalKey));
+  const std::string pauseText = "Esc  /  " + upper(keyName(pauseKey));
   const std::pair<const char*, const char*> rows[] = {
       {"Mouse", "aim (the scope turns finer)"},
-      {"Left button  /  Space", "fire"},
-      {"Right button", "scope on and off"},
+      {fireText.c_str(), "fire"},
+      {scopeText.c_str(), "scope on and off"},
       {"Wheel", "zoom the scope (down to the bottom leaves it)"},
-      {"T", "thermal vision for a few seconds"},
-      {"Esc  /  P", "pause and resume; Esc also goes back from any panel"},
+      {thermalText.c_str(), "thermal vision for a few seconds"},
+      {pauseText.c_str(), "pause and resume; Esc also goes back from any panel"},
       {"F1", "this help"},
       {"F11", "full screen"},
       {"Controller", "left stick aims, right stick zooms, right trigger fires, Start pauses"},
@@ -393,13 +411,13 @@ void buildDesktopControls(Build& s, GameObject& hud) {
   keys.ScopeButton = s.buttons.scope;
   keys.ControlsHelp = &help;
   const Build::Buttons& b = s.buttons;
-  keys.bindings.push_back({{Key::Space, Key::LeftControl}, 0, {b.fire, b.scopedFire}});
-  keys.bindings.push_back({{}, 1, {b.unscope, b.scope}});
-  keys.bindings.push_back({{Key::T}, -1, {b.thermal}});
+  keys.bindings.push_back({{fireKey, Key::LeftControl}, 0, {b.fire, b.scopedFire}});
+  keys.bindings.push_back({{scopeKey}, 1, {b.unscope, b.scope}});
+  keys.bindings.push_back({{thermalKey}, -1, {b.thermal}});
   DesktopControls::Binding escape{{Key::Escape}, -1, {&close, b.resume, b.pause}};
   for (Button* back : b.back) escape.buttons.push_back(back);
   keys.bindings.push_back(std::move(escape));
-  keys.bindings.push_back({{Key::P}, -1, {b.resume, b.pause}});
+  keys.bindings.push_back({{pauseKey}, -1, {b.resume, b.pause}});
 }
 
 void buildHud(Build& s) {

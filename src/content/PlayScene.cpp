@@ -65,6 +65,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
 
   play_scene::buildRig(s);
   play_scene::buildHud(s);
+  play_scene::buildPlayerOptions(s);
   play_scene::buildVehicles(s);
   play_scene::buildSceneProps(s);
   buildHudNotices(engine);

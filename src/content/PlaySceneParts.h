@@ -70,6 +70,8 @@ void overviewCamera(Build& s, GameObject& briefing);
 
 // The running mission's display and controls, the briefings, the result and pause panels.
 void buildHud(Build& s);
+// The player's options: sound captions, the colour-blind-safe crosshair cue, the settings appliers.
+void buildPlayerOptions(Build& s);
 // The tutorial over the running mission, for a first-time player's first mission only: it hides
 // the scope and fire buttons until their steps.
 void buildTutorial(Build& s, GameObject& after);

@@ -171,7 +171,7 @@ void HudLayer::Impl::drawWidget(const UiSystem& ui, const Component& widget) {
   const Box box = toBox(ui.screenRectOf(widget), screenHeight);
   if (box.width() <= 0 || box.height() <= 0) return;
   const float scale = canvasScale(widget.gameObject());
-  if (const auto* t = dynamic_cast<const Text*>(&widget)) return drawText(*t, box, scale);
+  if (const auto* t = dynamic_cast<const Text*>(&widget)) return drawText(*t, box, scale * ui.textScale());
   if (const auto* i = dynamic_cast<const UiImage*>(&widget)) return drawImage(*i, box);
   if (const auto* s = dynamic_cast<const Slider*>(&widget)) return drawSlider(*s, box, scale);
   if (const auto* t = dynamic_cast<const Toggle*>(&widget)) return drawToggle(*t, box, scale);

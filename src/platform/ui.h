@@ -6,6 +6,7 @@
 //
 // Coordinates: screen pixels with the origin at the bottom-left (as camera screen points and
 // touch positions). Layout offsets are in canvas reference pixels and scale with the canvas.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -324,6 +325,10 @@ class UiSystem : public EngineService {
   std::vector<Component*> widgetsInDrawOrder() const;
   // The widget's rect on screen, from the layout of its object and its parents.
   PixelRect screenRectOf(const Component& widget) const;
+  // Every label is drawn this many times its font size (the player's text size); 1 by default,
+  // kept within 0.5..3. Boxes keep their size: a longer text wraps within its box.
+  float textScale() const { return textScale_; }
+  void setTextScale(float scale) { textScale_ = std::clamp(scale, 0.5f, 3.0f); }
   PixelRect screenRectOf(const GameObject& object) const;
   InputField* focusedInputField() const { return focused_.get(); }
 
@@ -350,6 +355,7 @@ class UiSystem : public EngineService {
   bool reachable(Selectable& s) const;
   Selectable* firstPick(const std::vector<Selectable*>& reachable) const;
   Engine& engine_;
+  float textScale_ = 1;
   int hookId_ = 0;
   std::map<int, Ref<Selectable>> pressed_;
   Ref<InputField> focused_;

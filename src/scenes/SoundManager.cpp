@@ -1,12 +1,15 @@
 #include "scenes/SoundManager.h"
 
 #include "platform/engine.h"
+#include "scenes/PlayerOptions.h"
+#include "scenes/SoundCaptions.h"
 
 namespace hunter {
 namespace {
-void oneShot(const Ref<AudioSource>& source, const std::shared_ptr<AudioClip>& clip) {
+// Each sound belongs to one of the player's volume groups: effects, animals or interface clicks.
+void oneShot(const Ref<AudioSource>& source, const std::shared_ptr<AudioClip>& clip, const options::IntOption& group) {
   if (AudioSource* s = source.get())
-    if (clip) s->playOneShot(clip);
+    if (clip) s->playOneShot(clip, options::volume(Engine::current().store(), group));
 }
 }  // namespace
 
@@ -26,16 +29,26 @@ SoundManager& SoundManager::instance() {
 
 void SoundManager::onCreate() { audioSource = getComponent<AudioSource>(); }
 
-void SoundManager::PlayButtonSound() { oneShot(audioSource, PressButtonClip); }
-void SoundManager::Shoot() { oneShot(audioSource, ShootSound); }
-void SoundManager::DeerDeathSound() { oneShot(audioSource, DeerrDeathSound); }
-void SoundManager::EnemyDetectSound() { oneShot(audioSource, DetectSound); }
-void SoundManager::GirlDieSound() { oneShot(audioSource, GirlDie); }
-void SoundManager::HeadShotSound() { oneShot(audioSource, HeadShot); }
-void SoundManager::BodyShotSound() { oneShot(audioSource, BodyShot); }
-void SoundManager::ReloadGun() { oneShot(ReloadSource, ReloadSound); }
-void SoundManager::DinoAttck() { oneShot(DinoAttack, AttackSound); }
-void SoundManager::PlayerDie() { oneShot(PlayerDiee, playerdieSound); }
+void SoundManager::PlayButtonSound() { oneShot(audioSource, PressButtonClip, options::kVolumeInterface); }
+void SoundManager::Shoot() { oneShot(audioSource, ShootSound, options::kVolumeEffects); }
+void SoundManager::DeerDeathSound() { oneShot(audioSource, DeerrDeathSound, options::kVolumeAnimals); }
+void SoundManager::EnemyDetectSound() {
+  oneShot(audioSource, DetectSound, options::kVolumeEffects);
+  SoundCaptions::post("Animal in the crosshair");
+}
+void SoundManager::GirlDieSound() { oneShot(audioSource, GirlDie, options::kVolumeAnimals); }
+void SoundManager::HeadShotSound() { oneShot(audioSource, HeadShot, options::kVolumeEffects); }
+void SoundManager::BodyShotSound() { oneShot(audioSource, BodyShot, options::kVolumeEffects); }
+void SoundManager::ReloadGun() { oneShot(ReloadSource, ReloadSound, options::kVolumeEffects); }
+void SoundManager::DinoAttck() {
+  oneShot(DinoAttack, AttackSound, options::kVolumeAnimals);
+  SoundCaptions::post("Roar");
+}
+void SoundManager::DinoAttck(const Vec3& from) {
+  oneShot(DinoAttack, AttackSound, options::kVolumeAnimals);
+  SoundCaptions::post("Roar", from);
+}
+void SoundManager::PlayerDie() { oneShot(PlayerDiee, playerdieSound, options::kVolumeEffects); }
 
 void PlayButtonPressSound::onEnable() {
   if (registered_) return;

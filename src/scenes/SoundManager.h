@@ -1,6 +1,8 @@
 #pragma once
 // The one place that plays the game's short sounds: every other behaviour asks the shared
-// manager for a named one-shot. A one-shot on a missing or disabled source is silent.
+// manager for a named one-shot. A one-shot on a missing or disabled source is silent. Each
+// one-shot plays at the player's volume for its group (effects, animals, interface clicks), and
+// the sounds that tell the player something are announced to the captions.
 #include <memory>
 
 #include "platform/audio.h"
@@ -33,6 +35,8 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void BodyShotSound();
   void ReloadGun();
   void DinoAttck();
+  // The attack sound of an animal at `from`, whose caption says which side it came from.
+  void DinoAttck(const Vec3& from);
   void PlayerDie();
 };
 

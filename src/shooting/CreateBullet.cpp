@@ -5,6 +5,7 @@
 #include "mission/PlayScreenController.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "scenes/PlayerOptions.h"
 
 namespace hunter {
 namespace {
@@ -65,15 +66,19 @@ void BulletCameraFlight::FireBullet(const Vec3& StartPosition, const Vec3& Targe
   ride(kCameraStartPoint);
   IsFired = true;
   StartTime = static_cast<float>(e.time().realTime());
+  // The player's quick replay runs every stage of the show faster, so the flight takes a third.
+  replaySpeed_ = options::replaySpeed(e.store());
   TargetPos = TargetPosition;
   State = 1;
 }
 
-float BulletCameraFlight::elapsed() const { return static_cast<float>(engine().time().realTime() - StartTime); }
+float BulletCameraFlight::elapsed() const {
+  return static_cast<float>(engine().time().realTime() - StartTime) * replaySpeed_;
+}
 
 void BulletCameraFlight::nextStage(int32_t state, float stageLength) {
   State = state;
-  StartTime += stageLength;
+  StartTime += stageLength / replaySpeed_;
 }
 
 void BulletCameraFlight::hideAim() {

@@ -75,6 +75,9 @@ class BulletCameraFlight : public Behaviour {
   // The common end: time scale 1, the model hidden, the instance destroyed and the play
   // screen's return to the main view called after `returnDelay` seconds of scaled time.
   void finishFlight(double returnDelay);
+
+ private:
+  float replaySpeed_ = 1;  // stage time runs this many times real time
 };
 
 class CreateBullet : public Clonable<CreateBullet, BulletCameraFlight> {

@@ -1,11 +1,14 @@
 #include "shooting/PlayerLook.h"
 
+#include "scenes/PlayerOptions.h"
+
 #include <string>
 
 #include "mission/PlayScreenController.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "scenes/PlayerOptions.h"
 #include "shooting/MouseLookSettings.h"
 #include "shooting/PlayerLookLimit.h"
 
@@ -57,11 +60,13 @@ void PlayerLook::update() {
   Time& time = engine().time();
   Input& input = engine().service<Input>();
 
+  // The player's invert option turns the vertical look of every input the other way.
+  const float vertical = options::on(engine().store(), options::kInvertLook) ? -1.0f : 1.0f;
   const float h = input.getAxisRaw("Horizontal");
   const float v = input.getAxisRaw("Vertical");
   if (h != 0 || v != 0) {
     PlayerYTargetAngle += h * kAxisRate * time.deltaTime() / z;
-    PlayerXTargetAngle += v * -kAxisRate * time.deltaTime() / z;
+    PlayerXTargetAngle += v * -kAxisRate * time.deltaTime() / z * vertical;
   }
 
   // The mouse: a locked pointer turns the view with every movement, a free one while it drags
@@ -75,7 +80,7 @@ void PlayerLook::update() {
       mousePixels += touch.deltaPosition;
     } else if (touch.phase == TouchPhase::Moved && touch.fingerId != ZoomTouchId) {
       PlayerYTargetAngle += touch.deltaPosition.x * kTouchRate * time.realDeltaTime() / z;
-      PlayerXTargetAngle += touch.deltaPosition.y * -kTouchRate * time.realDeltaTime() / z;
+      PlayerXTargetAngle += touch.deltaPosition.y * -kTouchRate * time.realDeltaTime() / z * vertical;
     } else if ((touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) &&
                touch.fingerId == ZoomTouchId) {
       // A cancelled touch ends as surely as a lifted one; otherwise the id would stay reserved.
@@ -93,7 +98,7 @@ void PlayerLook::update() {
     const float perPixel = mouseLook::degreesPerPixel(engine().store(), scoped) / z;
     const Vec2 before = limited(PlayerYTargetAngle, PlayerXTargetAngle);
     PlayerYTargetAngle += mousePixels.x * perPixel;
-    PlayerXTargetAngle -= mousePixels.y * perPixel;
+    PlayerXTargetAngle -= mousePixels.y * perPixel * vertical;
     carried = limited(PlayerYTargetAngle, PlayerXTargetAngle) - before;
   }
   const Vec2 clampedTarget = limited(PlayerYTargetAngle, PlayerXTargetAngle);

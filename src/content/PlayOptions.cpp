@@ -1,0 +1,33 @@
+// The player's options in the play scene: the sound captions just below the crosshair, the
+// colour-blind-safe shape on the crosshair over a zone, and the appliers of the saved sound,
+// quality and text size choices.
+#include "content/PlaySceneParts.h"
+#include "content/SettingsPanel.h"
+#include "content/UiBuild.h"
+#include "scenes/ColourBlindCue.h"
+#include "scenes/SoundCaptions.h"
+#include "shooting/PlayerShooting.h"
+
+namespace hunter::play_scene {
+
+void buildPlayerOptions(Build& s) {
+  Engine& e = s.e;
+  auto& captions = s.hud->addComponent<SoundCaptions>();
+  Text& label = ui::label(e, "Sound caption", *s.hud, ui::kCentre, {0, -70}, {760, 40}, "", 26, Color{1, 0.92f, 0.55f, 1});
+  label.bold = true;
+  captions.Label = &label;
+  captions.View = s.mainCamera;
+
+  // Over a zone the crosshair turns red; the colour-blind-safe option adds corner brackets and a
+  // word, which need no colour to be read.
+  if (GameObject* detected = s.rifle->CrossHairDetected.get()) {
+    GameObject& cue = ui::node(e, "Shape cue", *detected, ui::kCentre, {0, 0}, {90, 90});
+    ui::label(e, "Brackets", cue, ui::kCentre, {0, 0}, {90, 90}, "[      ]", 48, colors::white).bold = true;
+    ui::label(e, "Word", cue, ui::kCentre, {0, -52}, {160, 24}, "ON TARGET", 16, colors::white).bold = true;
+    cue.setActive(false);
+    detected->addComponent<ColourBlindCue>().cue = &cue;
+  }
+  buildSettingsAppliers(e);
+}
+
+}  // namespace hunter::play_scene

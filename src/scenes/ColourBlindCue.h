@@ -1,0 +1,17 @@
+#pragma once
+// A second cue, by shape, for something the game tells by colour (the crosshair turning red over
+// a zone): `cue` is shown beside the coloured sign while the player's colour-blind-safe option is
+// on. Sits on the coloured sign's object, so the cue comes and goes with it.
+#include "platform/behaviour.h"
+
+namespace hunter {
+
+class ColourBlindCue : public BehaviourOf<ColourBlindCue> {
+ public:
+  ObjectRef cue;
+
+  void onEnable() override { update(); }
+  void update() override;
+};
+
+}  // namespace hunter

@@ -1,0 +1,72 @@
+#pragma once
+// The player's own options, beyond sound on/off and the quality level: invert the vertical look,
+// the keys of fire, scope, thermal and pause, the volumes of effects, animal sounds and interface
+// clicks, captions for sounds that carry information, a colour-blind-safe second cue, the text
+// size, and a quick replay in place of the full bullet camera. All saved in the store; absent
+// they read their default, which leaves the game as it is.
+//
+// Every reader goes through the store at each use, so a change applies at once. A saved value
+// that is damaged (a text where a number belongs, a key name that names no key) or out of range
+// reads its default and is reported by one warning per key for the life of the process.
+#include <string_view>
+
+#include "platform/input.h"
+#include "platform/settings_store.h"
+
+namespace hunter::options {
+
+struct IntOption {
+  std::string_view key;
+  int defaultValue;
+  int min, max;
+};
+
+inline constexpr IntOption kInvertLook{"InvertLook", 0, 0, 1};
+inline constexpr IntOption kVolumeEffects{"VolumeEffects", 100, 0, 100};  // percent
+inline constexpr IntOption kVolumeAnimals{"VolumeAnimals", 100, 0, 100};
+inline constexpr IntOption kVolumeInterface{"VolumeInterface", 100, 0, 100};
+inline constexpr IntOption kCaptions{"Captions", 0, 0, 1};
+inline constexpr IntOption kColourBlind{"ColourBlind", 0, 0, 1};
+inline constexpr IntOption kTextSize{"TextSize", 0, 0, 2};  // 0 normal, 1 large, 2 larger
+inline constexpr IntOption kQuickReplay{"QuickReplay", 0, 0, 1};
+inline constexpr IntOption kAll[] = {kInvertLook, kVolumeEffects, kVolumeAnimals, kVolumeInterface,
+                                     kCaptions,   kColourBlind,   kTextSize,      kQuickReplay};
+
+// The remappable actions; each key is saved by its name ("space", "t" ...).
+enum class Action { Fire, Scope, Thermal, Pause };
+struct KeyOption {
+  Action action;
+  std::string_view key;
+  std::string_view label;  // as the settings panel names it
+  Key defaultKey;
+};
+inline constexpr KeyOption kKeys[] = {
+    {Action::Fire, "KeyFire", "FIRE", Key::Space},
+    {Action::Scope, "KeyScope", "SCOPE", Key::E},
+    {Action::Thermal, "KeyThermal", "THERMAL", Key::T},
+    {Action::Pause, "KeyPause", "PAUSE", Key::P},
+};
+
+int get(const SettingsStore& store, const IntOption& option);
+bool on(const SettingsStore& store, const IntOption& option);
+// Stores `value` clamped to the option's range.
+void set(SettingsStore& store, const IntOption& option, int value);
+
+Key keyFor(const SettingsStore& store, Action action);
+// Letters, digits, Space, Backspace and the modifier keys; the others move through the panels.
+bool usableForAction(Key key);
+// Stores the key for `action` (a key that cannot be used is ignored). A key already used by another action swaps with it, so no two
+// actions share a key and none is left without one.
+void setKey(SettingsStore& store, Action action, Key key);
+
+// 0..1 for a volume option.
+float volume(const SettingsStore& store, const IntOption& option);
+// The text size factor: 1, 1.25, 1.5.
+float textScale(const SettingsStore& store);
+// How much faster the bullet camera plays: 1, or 3 for the quick replay.
+float replaySpeed(const SettingsStore& store);
+
+// Forgets which keys were warned about (tests).
+void resetWarnings();
+
+}  // namespace hunter::options
