@@ -36,8 +36,10 @@ bool hasExactLine(const LogCapture& capture, const std::string& text) {
   return std::any_of(capture.lines().begin(), capture.lines().end(), [&](const LogLine& l) { return l.text == text; });
 }
 
+// Read from the same clock the analytics stamps with: std::time() is a coarse clock that can
+// trail it across a second boundary.
 std::string utcSecondsNow() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&now, &utc);
   char buf[32];
