@@ -128,6 +128,18 @@ TEST_F(MainMenuTest, DecliningTheExitGoesBackToTheMainPanelWithTwoEvents) {
   EXPECT_EQ(menuEvents(), (std::vector<std::string>{"_Exit_No", "_Back"}));
 }
 
+TEST_F(MainMenuTest, RateAndMoreAppsSendTheirEventsAndOpenTheStorePages) {
+  menu->Rateus();
+  menu->MoreApps();
+  menu->ExitGameYes();
+  EXPECT_EQ(menuEvents(), (std::vector<std::string>{"_Rate", "_More", "_Exit"}));
+  const auto& opened = engine.app().openedUrls();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].rfind("market://details?id=", 0), 0u);
+  EXPECT_EQ(opened[1].rfind("https://", 0), 0u);
+  EXPECT_FALSE(engine.app().quitRequested());  // "_Exit" alone leaves the game running
+}
+
 TEST_F(MainMenuTest, HeaderShowsTheVisiblePanelsTitleAndOnlyItsBackButton) {
   const struct {
     void (*show)(GameMainMenu&);
