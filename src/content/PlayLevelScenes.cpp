@@ -3,8 +3,10 @@
 // on per level by a cut-scene manager, and the predators' bite, with the body on the player that
 // the bite finds.
 #include "animals/Patrol.h"
+#include "content/FallOnDeath.h"
 #include "content/GroundFollower.h"
 #include "content/PlaySceneParts.h"
+#include "mission/gameHandler.h"
 #include "mission/LevelsOnOffMAnager.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -185,6 +187,9 @@ void buildPlayerBody(Build& s) {
   anim.addState("Alive");
   anim.addState("Dead");
   anim.addTransition(std::string(Animator::kAnyState), "Dead", "Die");
+  auto& fall = player.addComponent<FallOnDeath>();
+  fall.anim = &anim;
+  fall.view = s.gh->PlayerCom2;
 }
 
 void buildLevelScenes(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing) {

@@ -139,7 +139,13 @@ TEST_F(LevelScenes, AChargingPredatorBitesTheHunterAndTheMissionFails) {
   }
   ASSERT_TRUE(bitten) << "the charger never reached the stand";
   EXPECT_TRUE(attacked || predator->getTrigger("Attack"));
-  engine.runFor(4);
+  // The hunter falls: the view tips over towards the deck.
+  GameObject* view = engine.find("Player/PlayerCom2");
+  ASSERT_NE(view, nullptr);
+  const Vec3 upright = view->transform().up();
+  engine.runFor(1);
+  EXPECT_LT(glm::dot(view->transform().up(), upright), 0.5f) << "the view did not fall";
+  engine.runFor(3);
   EXPECT_TRUE(gh.isComleted);
   EXPECT_TRUE(gh.LevelFail->activeSelf());
 }
