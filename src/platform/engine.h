@@ -14,7 +14,8 @@
 //   6. lateUpdate calls
 //   7. GUI pass (onGui calls, GUI hooks)
 //   8. render hooks (windowed only)
-//   9. the destruction queue (end of frame)
+//   9. the destruction queue (end of frame), frame-end hooks, then the store's retry of changes
+//      the disk refused earlier (at most about once a second, never waiting on a lock)
 //  10. a requested scene switch
 #include <filesystem>
 #include <functional>
