@@ -12,7 +12,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(level_data content_data input_script mission)
 
-scripts/build.sh fuzz $(printf 'fuzz_%s ' "${targets[@]}")
+scripts/build.sh fuzz --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 status=0
 for t in "${targets[@]}"; do

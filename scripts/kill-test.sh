@@ -5,5 +5,5 @@
 # Usage: scripts/kill-test.sh [KILLS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh default test_app hunter
+scripts/build.sh default --target test_app hunter
 HUNTER_KILLS="${1:-1000}" build/default/test_app --gtest_filter='KillTest.*'
