@@ -92,15 +92,15 @@ const std::shared_ptr<Material>& animalMaterial() {
   return m;
 }
 
-// The drawn body: the plan's mesh, culled by a box that holds every pose (lying, rearing).
-Renderer& addBodyRenderer(GameObject& o, const BodyPlan& plan) {
+// The drawn body: the plan's meshes, made when first drawn (a headless run never makes them),
+// culled by a box that holds every pose (lying, rearing).
+Renderer& addBodyRenderer(GameObject& o, const std::shared_ptr<const BodyPlan>& plan) {
   auto& r = o.addComponent<Renderer>("mesh", animalMaterial());
-  r.mesh = bodyMeshFor(plan);
-  r.farMesh = bodyMeshFor(plan, BodyDetail::Far);
+  r.makeMesh = [plan](bool far) { return bodyMeshFor(*plan, far ? BodyDetail::Far : BodyDetail::Near); };
   r.farMeshBelowPixels = kFarBodyBelowPixels;
-  const Bounds b = r.mesh->bounds();
-  const float reach = std::max(b.extents.x, std::max(b.extents.y, b.extents.z)) * 1.3f;
-  r.localBounds = {b.center, Vec3(reach)};
+  const Vec3 s = plan->size;
+  const float reach = std::max(s.x, std::max(s.y, s.z)) * 0.65f;
+  r.localBounds = {{0, s.y * 0.5f, 0}, Vec3(reach)};
   return r;
 }
 
@@ -111,7 +111,7 @@ AnimalPoser& addPoser(GameObject& o, const std::shared_ptr<const BodyPlan>& plan
   return poser;
 }
 
-void addLook(GameObject& o, const BodyPlan& plan, bool withMarkers) {
+void addLook(GameObject& o, const std::shared_ptr<const BodyPlan>& plan, bool withMarkers) {
   addBodyRenderer(o, plan);
   o.addComponent<OutlinesHADER>();
   if (withMarkers) {
@@ -176,7 +176,7 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
   addBody(root, *plan);
   addAgent(root, *plan, look);
   addAnimalStates(root.addComponent<Animator>());
-  addLook(root, *plan, true);
+  addLook(root, plan, true);
   AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
   addOuterZones(engine, root, *plan, poser);
   addInnerZones(engine, root, *plan, poser);
@@ -201,7 +201,7 @@ GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look) {
   addBody(root, *plan);
   addAgent(root, *plan, look);
   addAnimalStates(root.addComponent<Animator>());
-  addLook(root, *plan, true);
+  addLook(root, plan, true);
   AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
   addOuterZones(engine, root, *plan, poser);
   GameObject& view = addViewCamera(engine, root, *plan, kKillViewDepth);
@@ -222,7 +222,7 @@ GameObject& makeGrazerTemplate(Engine& engine, const AnimalLook& look) {
   anim.addClip({"run", 0.8f, WrapMode::Loop});
   anim.addClip({"death", 1.5f, WrapMode::ClampForever});
   anim.defaultClip = "idle";
-  addPoser(root, plan, addBodyRenderer(root, *plan));
+  addPoser(root, plan, addBodyRenderer(root, plan));
   auto& h = root.addComponent<DeerDeathAndAnimHandler>();
   h.Idle = "idle";
   h.Eat = "eat";
@@ -236,7 +236,7 @@ GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look) {
   const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
   addAnimalStates(root.addComponent<Animator>());
-  addPoser(root, plan, addBodyRenderer(root, *plan)).lyingDead = true;
+  addPoser(root, plan, addBodyRenderer(root, plan)).lyingDead = true;
   // Lying on its side: the body box is low and wide.
   GameObject& body = engine.createObject("Body", &root);
   auto& box = body.addComponent<BoxCollider>();
@@ -261,9 +261,9 @@ GameObject& makeWalkerTemplate(Engine& engine, const AnimalLook& look, int waypo
   root.addComponent<OutlinesHADER>();
   root.addComponent<RadarMarker>();
   GameObject& mesh = engine.createObject("Mesh", &root);
-  addPoser(root, plan, addBodyRenderer(mesh, *plan));
+  addPoser(root, plan, addBodyRenderer(mesh, plan));
   GameObject& rag = engine.createObject("Ragdoll", &root);
-  addPoser(rag, plan, addBodyRenderer(rag, *plan)).lyingDead = true;
+  addPoser(rag, plan, addBodyRenderer(rag, plan)).lyingDead = true;
   rag.setActive(false);
   GameObject& view = addViewCamera(engine, root, *plan, kKillViewDepth);
   auto& m = root.addComponent<MoveBetweenPoints>();

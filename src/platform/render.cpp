@@ -67,7 +67,7 @@ std::optional<Prepared> prepare(const Renderer& r) {
     return p;
   }
   if (r.meshKind == "mesh") {
-    if (!r.mesh || r.mesh->indices.empty()) return std::nullopt;
+    if (!(r.mesh && !r.mesh->indices.empty()) && !r.makeMesh) return std::nullopt;
     p.item.model = r.transform().localToWorldMatrix();
     p.bounds = r.bounds();
     return p;
@@ -188,7 +188,7 @@ FrameDescription describeFrame(Engine& engine) {
       if (!testPlanesAABB(planes, p.bounds)) continue;
       DrawItem item = p.item;
       item.distance = p.terrain ? distance : glm::length(p.bounds.center - pass.position);
-      if (const Renderer& r = *p.item.renderer; r.farMesh && !pass.orthographic) {
+      if (const Renderer& r = *p.item.renderer; (r.farMesh || r.makeMesh) && !pass.orthographic) {
         const float tanHalf = std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f);
         const float tall = 2 * glm::length(p.bounds.extents) / (2 * std::max(item.distance, 0.01f) * tanHalf) *
                            pass.pixelRect.height;

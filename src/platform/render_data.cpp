@@ -139,6 +139,7 @@ Renderer::Renderer(const Renderer& other)
       pose(other.pose),
       farMesh(other.farMesh),
       farMeshBelowPixels(other.farMeshBelowPixels),
+      makeMesh(other.makeMesh),
       sharedMaterial_(other.sharedMaterial_) {}
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {
@@ -153,6 +154,12 @@ Material& Renderer::material() {
     ownsMaterial_ = true;
   }
   return *sharedMaterial_;
+}
+
+std::shared_ptr<const Mesh> Renderer::meshToDraw(bool far) const {
+  if (far && farMesh) return farMesh;
+  if (mesh) return mesh;
+  return makeMesh ? makeMesh(far) : nullptr;
 }
 
 Bounds Renderer::bounds() const {

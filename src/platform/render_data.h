@@ -5,6 +5,7 @@
 // outline, off-screen indicator, radar marker). Nothing here touches the GPU; a renderer backend
 // reads this model every frame, and headless runs use it without any window.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -178,6 +179,13 @@ class Renderer : public Clonable<Renderer> {
   // smaller than `farMeshBelowPixels` tall on screen.
   std::shared_ptr<const Mesh> farMesh;
   float farMeshBelowPixels = 0;
+  // Instead of `mesh` and `farMesh`, for meshes that cost time to make: gives the mesh (or, with
+  // true, the far one) when a backend first draws it, so a run that draws nothing (headless)
+  // never makes one. It should keep what it made: it is asked every frame.
+  std::function<std::shared_ptr<const Mesh>(bool far)> makeMesh;
+
+  // The mesh drawn: `mesh` (or `farMesh` when far and there is one), else what makeMesh gives.
+  std::shared_ptr<const Mesh> meshToDraw(bool far) const;
 
   // The material as assigned, shared with every renderer that was given it.
   const std::shared_ptr<Material>& sharedMaterial() const { return sharedMaterial_; }

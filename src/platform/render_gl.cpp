@@ -606,8 +606,8 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     return;
   }
   if (kind == "mesh") {
-    const std::shared_ptr<const Mesh>& mesh = item.far && r.farMesh ? r.farMesh : r.mesh;
-    if (!mesh) return;
+    const std::shared_ptr<const Mesh> mesh = r.meshToDraw(item.far);
+    if (!mesh || mesh->indices.empty()) return;
     const Bounds b = mesh->bounds();
     const std::vector<Mat4>* bones = r.pose.empty() ? nullptr : &r.pose;
     out.push_back({&uploaded(mesh), item.model, item.color, false, bones, b.center, glm::max(b.size(), Vec3(1e-3f))});

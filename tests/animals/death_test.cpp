@@ -264,7 +264,8 @@ TEST_F(DeathTest, EveryTemplateRunsOnTheGroundWithoutComplaint) {
     Renderer* r = o.getComponentInChildren<Renderer>();
     ASSERT_NE(r, nullptr) << k.kind;
     EXPECT_EQ(r->meshKind, "mesh") << k.kind;
-    EXPECT_TRUE(r->mesh && !r->mesh->indices.empty()) << k.kind;
+    const auto drawn = r->meshToDraw(false);
+    EXPECT_TRUE(drawn && !drawn->indices.empty()) << k.kind;
   }
   engine.runFor(2);
   for (const LogLine& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warning) << line.text;

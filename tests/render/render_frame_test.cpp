@@ -217,6 +217,25 @@ TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledCulledByTheirBoxAndLightWhe
   EXPECT_EQ(f.cameras[0].opaque[0].model, o.transform().localToWorldMatrix());
   EXPECT_FALSE(f.cameras[0].opaque[0].far) << "no far mesh to draw";
 
+  // A mesh made on first draw: the description of the frame (all a headless run does) never
+  // makes it; what draws it asks for the near or far one.
+  int made = 0;
+  GameObject& lazy = engine.createObject("lazy");
+  lazy.transform().setPosition({1, 0, 12});
+  Renderer& l = lazy.addComponent<Renderer>("mesh");
+  l.makeMesh = [&made, tri](bool) {
+    ++made;
+    return tri;
+  };
+  l.localBounds = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  f = describeFrame(engine);
+  EXPECT_EQ(namesOf(f.cameras[0].opaque), (std::vector<std::string>{"made", "lazy"}));
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(l.meshToDraw(false), tri);
+  EXPECT_EQ(made, 1);
+  engine.destroy(lazy);
+  engine.step();
+
   // With a far mesh: drawn where the box shows small, also at the same distance when the view
   // is wide, but not through a narrow (zoomed) one.
   r.farMesh = tri;
