@@ -1,0 +1,169 @@
+// The player's options in a running hunt: a remapped key fires, the colour-blind-safe option
+// changes the crosshair's shape over a zone, invert look turns the view the other way, and the
+// quick replay shortens the bullet camera; each leaves the hunt as it was when off.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "content/PlayScene.h"
+#include "mission/DesktopControls.h"
+#include "mission/PlayScreenController.h"
+#include "mission/gameHandler.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "scenes/PlayerOptions.h"
+#include "shooting/CreateBullet.h"
+#include "shooting/PlayerLook.h"
+#include "shooting/PlayerShooting.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+const GameData& data() {
+  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
+  return *d;
+}
+
+// A level 3 hunt, with the options set first as the settings panel would.
+class HuntWithOptions : public ::testing::Test {
+ protected:
+  void start(const std::function<void(SettingsStore&)>& choose) {
+    GameManager::resetForNewProcess();
+    options::resetWarnings();
+    GameManager::Instance().CurrentLevelNumber = 3;
+    choose(engine.store());
+    engine.beginBatch();
+    buildPlayScene(engine, data());
+    engine.endBatch();
+    engine.step();
+    gh = gameHandler::_instancee.get();
+    ASSERT_NE(gh, nullptr);
+    if (Transform* play = gh->Objective->transform().find("Play")) play->gameObject().getComponent<Button>()->click();
+    engine.runFrames(2);
+    ASSERT_TRUE(engine.findObjectOfType<DesktopControls>()->huntRunning());
+  }
+  void press(Key k) {
+    input.injectKey(k, true);
+    input.injectKey(k, false);
+    engine.runFrames(2);
+  }
+  int shots() const { return GameManager::Instance().BulletsCounter; }
+
+  Engine engine;
+  Input& input = engine.service<Input>();
+  gameHandler* gh = nullptr;
+};
+
+TEST_F(HuntWithOptions, ARemappedFireKeyFiresAndTheOldOneNoLonger) {
+  start([](SettingsStore& s) { options::setKey(s, options::Action::Fire, Key::F); });
+  press(Key::Space);
+  EXPECT_EQ(shots(), 0);
+  press(Key::F);
+  EXPECT_EQ(shots(), 1);
+}
+
+TEST_F(HuntWithOptions, WithDefaultKeysSpaceFiresAndFDoesNothing) {
+  start([](SettingsStore&) {});
+  press(Key::F);
+  EXPECT_EQ(shots(), 0);
+  press(Key::Space);
+  EXPECT_EQ(shots(), 1);
+}
+
+TEST_F(HuntWithOptions, ARemappedThermalKeyStartsThermalVision) {
+  start([](SettingsStore& s) { options::setKey(s, options::Action::Thermal, Key::G); });
+  press(Key::T);
+  EXPECT_FALSE(gh->isInfrared);
+  press(Key::G);
+  EXPECT_TRUE(gh->isInfrared);
+}
+
+// The crosshair over a zone: the red sign, and with the option its bracket shape as well.
+void crosshairOverAZone(Engine& engine, bool& shapeShown) {
+  PlayerShooting* rifle = engine.findObjectOfType<PlayerShooting>();
+  ASSERT_NE(rifle, nullptr);
+  GameObject* detected = rifle->CrossHairDetected.get();
+  ASSERT_NE(detected, nullptr);
+  const Transform* cue = detected->transform().find("Shape cue");
+  ASSERT_NE(cue, nullptr);
+  detected->setActive(true);  // as the aim ray does over a zone
+  shapeShown = cue->gameObject().activeInHierarchy();
+}
+
+TEST_F(HuntWithOptions, ColourBlindModeGivesTheCrosshairASecondShape) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    Engine fresh;
+    GameManager::resetForNewProcess();
+    GameManager::Instance().CurrentLevelNumber = 3;
+    options::set(fresh.store(), options::kColourBlind, on ? 1 : 0);
+    fresh.beginBatch();
+    buildPlayScene(fresh, data());
+    fresh.endBatch();
+    fresh.step();
+    gameHandler::_instancee->Objective->transform().find("Play")->gameObject().getComponent<Button>()->click();
+    fresh.runFrames(2);
+    bool shape = !on;
+    crosshairOverAZone(fresh, shape);
+    EXPECT_EQ(shape, on);
+  }
+}
+
+TEST_F(HuntWithOptions, InvertLookTurnsTheViewTheOtherWay) {
+  float pitch[2] = {0, 0};
+  for (int invert : {0, 1}) {
+    Engine hunt;
+    GameManager::resetForNewProcess();
+    GameManager::Instance().CurrentLevelNumber = 3;
+    options::set(hunt.store(), options::kInvertLook, invert);
+    hunt.beginBatch();
+    buildPlayScene(hunt, data());
+    hunt.endBatch();
+    hunt.step();
+    gameHandler* h = gameHandler::_instancee.get();
+    h->Objective->transform().find("Play")->gameObject().getComponent<Button>()->click();
+    hunt.runFrames(2);
+    PlayerLook* look = hunt.findObjectOfType<PlayerLook>();
+    ASSERT_NE(look, nullptr);
+    const float before = look->PlayerXTargetAngle;
+    hunt.service<Input>().injectMouseDelta({0, 40});
+    hunt.step();
+    pitch[invert] = look->PlayerXTargetAngle - before;
+  }
+  EXPECT_NE(pitch[0], 0.0f);
+  EXPECT_FLOAT_EQ(pitch[1], -pitch[0]);
+}
+
+// Frames from a shot's flight start to its end at 60 frames a second.
+int flightFrames(int quickReplay) {
+  Engine e;
+  GameManager::resetForNewProcess();
+  GameManager::Instance().CurrentLevelNumber = 3;
+  options::set(e.store(), options::kQuickReplay, quickReplay);
+  e.beginBatch();
+  buildPlayScene(e, data());
+  e.endBatch();
+  e.step();
+  CreateBullet* cam = e.findObjectOfType<CreateBullet>();
+  if (!cam) return -1;
+  cam->FireBullet({0, 5, 0}, {0, 2, 120}, Quat(1, 0, 0, 0));
+  int frames = 0;
+  while (cam->IsFired && frames < 2000) {
+    e.step();
+    ++frames;
+  }
+  return frames;
+}
+
+TEST(QuickReplay, TheBulletCameraTakesAThirdOfItsTime) {
+  const int full = flightFrames(0);
+  const int quick = flightFrames(1);
+  ASSERT_GT(full, 0);
+  ASSERT_GT(quick, 0);
+  EXPECT_GT(full, 6 * 60);  // the full show lasts its seven seconds or so
+  EXPECT_NEAR(static_cast<double>(quick), full / 3.0, 3.0);
+}
+
+}  // namespace
+}  // namespace hunter
