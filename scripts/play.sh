@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game: in a window when there is a display,
-# otherwise the headless demo.
+# otherwise the built-in hunter plays level 1 headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

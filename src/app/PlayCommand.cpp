@@ -70,7 +70,7 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   if (!readScriptFile(o, "play", scriptText)) return 2;
   auto engine = makeAppEngine(dataDirOf(o), assetsDirOf(o), 12345, true);
   MissionRequest req;
-  req.level = levelGiven ? o.level : missions::nearestCampaignLevel(engine->store().getInt("LevelUnlock"));
+  req.level = o.level;
   req.wanted = o.wanted;
   req.gun = o.gun;
   WindowedOptions w;

@@ -1,6 +1,6 @@
 #pragma once
 // `hunter play` (one mission, headless or in a window) and `hunter` with no command (the game in
-// a window at the newest unlocked level).
+// a window from its first screen).
 #include "app/options.h"
 
 namespace hunter {

@@ -69,8 +69,9 @@ class CommandLine {
     play.add_flag("--window", o_.window, "in a window even with --bot or --script (watch the bot)")->excludes(headless);
     windowed(play);
 
+    // The campaign plays on a store of its own, so it has no data folder to be told.
     CLI::App& campaign = command("campaign", "every campaign level and wanted target on a fresh store, with a table");
-    storage(campaign);
+    assetsDir(campaign);
     campaign.add_flag("--bot", o_.bot, "let the built-in hunter play (required)");
 
     CLI::App& shot = command("screenshot", "one rendered frame of a scene as a PNG");
@@ -100,8 +101,9 @@ class CommandLine {
     seconds(demo);
 
     // Set last: commands take the footer their parent has when they are added.
-    app_.footer("With no command: the game in a window, at the newest unlocked level (without a display the\n"
-                "built-in hunter plays level 1 headless). 'hunter COMMAND --help' lists a command's options.");
+    app_.footer("With no command: the game in a window, from its first screen: the advert consent on the first\n"
+                "start, the splash, the main menu and the level selection (without a display the built-in hunter\n"
+                "plays level 1 headless). 'hunter COMMAND --help' lists a command's options.");
   }
 
   ParsedCommandLine parse(int argc, const char* const* argv) {
@@ -145,6 +147,9 @@ class CommandLine {
   }
   void storage(CLI::App& a) {
     dataDir(a);
+    assetsDir(a);
+  }
+  void assetsDir(CLI::App& a) {
     a.add_option("--assets-dir", o_.assetsDir, "read the game's data files from DIR (default: $HUNTER_ASSETS, or the packaged ones)")
         ->check(kNonEmptyFolder)
         ->check(CLI::ExistingDirectory.description(""))

@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejected{"play --gun 10", "--gun"}, Rejected{"play --frames -1", "whole number of frames"},
                       Rejected{"play --frames lots", "--frames"}, Rejected{"--seconds -2 --demo", "number of seconds"},
                       Rejected{"play --window --headless", "excludes"}, Rejected{"campaign --level 3", "--level"},
+                      Rejected{"campaign --bot --data-dir /tmp/hunter-saves", "--data-dir"},
                       Rejected{"screenshot", "OUT.png"}, Rejected{"store frob", "frob"},
                       Rejected{"--data-dir '' store show", "--data-dir: needs a folder"},
                       Rejected{"store show --data-dir ''", "--data-dir: needs a folder"},
@@ -125,10 +126,12 @@ TEST(CommandLineHelp, EachCommandListsItsOwnOptions) {
     const char* line;
     std::vector<const char*> has, hasNot;
   } cases[] = {
-      {"--help", {"play", "campaign", "screenshot", "store", "events", "demo", "--data-dir"}, {"--scene"}},
+      // The game opens on its first screen, whatever level is unlocked.
+      {"--help", {"play", "campaign", "screenshot", "store", "events", "demo", "--data-dir", "main menu"},
+       {"--scene", "newest unlocked"}},
       {"play --help", {"--level", "--wanted", "--window", "--assets-dir", "HUNTER_ASSETS"}, {"--scene", "--seconds"}},
       {"screenshot --help", {"--scene", "OUT.png", "--level"}, {"--window"}},
-      {"campaign --help", {"--bot"}, {"--level", "--window"}},
+      {"campaign --help", {"--bot", "--assets-dir"}, {"--level", "--window", "--data-dir"}},
       {"store reset --help", {"--data-dir"}, {"--level", "--bot"}},
   };
   for (const Case& c : cases) {
