@@ -16,7 +16,7 @@ LevelTable loadLevelTable(const std::filesystem::path& file) {
   LevelTable table;
   for (size_t i = 0; i < list.size(); ++i) {
     DataReader r(name, "levels[" + std::to_string(i) + "]", list[i]);
-    r.onlyKeys({"index", "bullets", "timeLimit", "coinReward", "objective", "reward"});
+    r.onlyKeys({"index", "bullets", "timeLimit", "coinReward", "objective", "reward", "timeOfDay"});
     int index = r.integer("index", 0, LevelTable::kEntries - 1);
     if (index != static_cast<int>(i)) r.fail("index", "equal to its position in the list, " + std::to_string(i));
     // The wanted briefing is written here; a campaign level's objective is written from its
@@ -29,6 +29,11 @@ LevelTable loadLevelTable(const std::filesystem::path& file) {
     e.coinReward = r.integer("coinReward", 0, 1000000);
     if (index == missions::kWantedMode) e.objective = r.text("objective");
     e.reward = r.text("reward");
+    if (r.has("timeOfDay")) {
+      const auto time = timeOfDayNamed(r.text("timeOfDay"));
+      if (!time) r.fail("timeOfDay", "one of \"dawn\", \"day\" or \"dusk\"");
+      e.timeOfDay = *time;
+    }
     table.levels.push_back(std::move(e));
   }
   return table;

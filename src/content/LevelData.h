@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ValleyLook.h"
 #include "state/MissionNumbers.h"
 
 namespace hunter {
@@ -15,6 +16,7 @@ struct LevelEntry {
   int coinReward = 0;      // paid on success on top of the hit rewards
   std::string objective;   // shown on the objective screen; campaign levels get it from their content
   std::string reward;      // the reward line shown with it
+  TimeOfDay timeOfDay = TimeOfDay::Day;  // the hour the valley is shown at ("timeOfDay", default day)
 };
 
 struct LevelTable {

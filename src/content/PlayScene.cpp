@@ -3,12 +3,15 @@
 #include "content/GameSounds.h"
 #include "content/HudNotices.h"
 #include "content/PlaySceneParts.h"
+#include "content/ValleyLook.h"
 #include "shooting/GunMotion.h"
 #include "mission/LevelsOnOffMAnager.h"
 #include "mission/PlayScreenController.h"
 #include "mission/WantedLevelController.h"
 #include "mission/gameHandler.h"
 #include "platform/audio.h"
+#include "platform/render_data.h"
+#include "state/GameManager.h"
 #include "scenes/SoundManager.h"
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerShooting.h"
@@ -44,11 +47,21 @@ void buildSounds(Engine& e) {
   SoundManager::_instance = &m;
 }
 
+// The hour the level is played at sets the light, sky and haze.
+void applyLevelLook(Engine& engine, const GameData& data) {
+  const GameManager& gm = GameManager::Instance();
+  const int level = gm.Wanted ? missions::kWantedMode : gm.CurrentLevelNumber;
+  const auto& levels = data.levels.levels;
+  if (level < 0 || static_cast<size_t>(level) >= levels.size()) return;
+  static_cast<SceneLook&>(engine.service<RenderSettings>()) = valleyLook(levels[static_cast<size_t>(level)].timeOfDay);
+}
+
 }  // namespace
 
 void buildPlayScene(Engine& engine, const GameData& data) {
   play_scene::Build s{engine, data};
   buildValleyObjects(engine, data.valley, data.content.stands);
+  applyLevelLook(engine, data);
   buildSounds(engine);
 
   GameObject& scripts = engine.createObject("Scripts");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/ValleyLook.h"
+#include "content/ValleyMeshes.h"
 #include "platform/app_services.h"
 #include "platform/layers.h"
 #include "state/GameLayers.h"
@@ -146,12 +148,12 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   if (play) terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
   auto ground = paint("ground", colors::white);
   ground->setFloat("_WaterLevel", 1.6f);  // the river bed lies at 1 m: the renderer floods it
+  ground->mainTexture = groundDetailTexture();
+  ground->setFloat("_DetailTiles", kGroundDetailTiles);
   auto& groundRenderer = terrain.addComponent<Renderer>("terrain", ground);
   groundRenderer.terrain = std::make_shared<TerrainData>(valley.terrain);
 
-  auto bark = paint("bark", {0.33f, 0.24f, 0.15f, 1});
-  auto needles = paint("needles", {0.15f, 0.31f, 0.14f, 1});
-  auto stone = paint("stone", {0.52f, 0.51f, 0.48f, 1});
+  auto scenery = paint("scenery", colors::white);  // the meshes carry their colours
   auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");
   for (size_t i = 0; i < valley.props.size(); ++i) {
@@ -165,15 +167,20 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
       body.transform().setLocalPosition({0, p.size.y * 0.5f, 0});
       body.addComponent<BoxCollider>().setSize(p.size);
     }
+    // Scenery meshes are one unit tall (rocks one unit across): the drawn child is scaled to the
+    // prop. The kind and variant follow the prop's number, so the valley looks the same each time.
     const float shade = 0.85f + 0.3f * static_cast<float>(i % 5) / 4.0f;
-    if (p.tree) {
-      const float h = p.size.y;
-      part(engine, o, "Trunk", "cylinder", bark, {0, h * 0.25f, 0}, {0.4f, h * 0.5f, 0.4f});
-      part(engine, o, "Crown", "cone", needles, {0, h * 0.55f, 0}, {3.2f, h * 0.6f, 3.2f}, Color{shade, shade, shade, 1});
-      part(engine, o, "Top", "cone", needles, {0, h * 0.8f, 0}, {2.2f, h * 0.4f, 2.2f}, Color{shade, shade, shade, 1});
-    } else {
-      part(engine, o, "Stone", "sphere", stone, {0, p.size.y * 0.4f, 0}, p.size, Color{shade, shade, shade, 1});
-    }
+    const SceneryKind kind = !p.tree ? SceneryKind::Rock : (i * 7 + 3) % 10 < 3 ? SceneryKind::Broadleaf : SceneryKind::Conifer;
+    const auto& variants = sceneryVariants(kind);
+    GameObject& drawn = engine.createObject(kind == SceneryKind::Rock ? "Stone" : "Crown", &o);
+    const float h = p.size.y;
+    drawn.transform().setLocalScale(kind == SceneryKind::Rock ? p.size
+                                    : kind == SceneryKind::Broadleaf ? Vec3(h * 0.95f, h * 0.85f, h * 0.95f)
+                                                                     : Vec3(h));
+    auto& r = drawn.addComponent<Renderer>("mesh", scenery);
+    r.mesh = variants[(i / 3) % variants.size()];
+    r.localBounds = r.mesh->bounds();
+    r.tint = Color{shade, shade, shade, 1};
   }
   for (size_t i = 0; i < stands.size(); ++i) {
     const StandData& s = stands[i];

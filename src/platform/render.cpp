@@ -142,6 +142,10 @@ FrameDescription describeFrame(Engine& engine) {
   f.fogDensity = rs.fogDensity;
   f.ambientLight = rs.ambientLight;
   f.skyColor = rs.skyColor;
+  f.sunDirection = glm::length(rs.sunDirection) > 1e-6f ? glm::normalize(rs.sunDirection) : Vec3(0, 1, 0);
+  f.sunColor = rs.sunColor;
+  f.cloudCover = clamp01(rs.cloudCover);
+  f.fineDetail = engine.service<QualitySettings>().qualityLevel() >= 1;
   const float drawDistance = engine.service<QualitySettings>().current().drawDistance;
 
   std::vector<Prepared> prepared;

@@ -108,6 +108,11 @@ struct FrameDescription {
   float fogDensity = 0;
   Color ambientLight;
   Color skyColor;
+  Vec3 sunDirection{0, 1, 0};  // towards the sun, normalised
+  Color sunColor;
+  float cloudCover = 0;
+  // Whether the quality preset affords the finer touches (clouds, the ground's detail).
+  bool fineDetail = true;
   std::vector<CameraPass> cameras;  // in depth order; a later one draws over an earlier one
   std::vector<const Component*> widgets;  // UiSystem::widgetsInDrawOrder(), bottom first
 };

@@ -213,6 +213,11 @@ struct SceneLook {
   float fogDensity = 0.006f;
   Color ambientLight{0.45f, 0.47f, 0.52f, 1.0f};
   Color skyColor{0.52f, 0.68f, 0.88f, 1.0f};
+  // The sun: the direction towards it (world space, normalised by the renderer), the colour of
+  // its light, and how much of the sky clouds cover (0 clear .. 1 overcast).
+  Vec3 sunDirection{0.45f, 0.80f, -0.40f};
+  Color sunColor{0.92f, 0.88f, 0.80f, 1.0f};
+  float cloudCover = 0.45f;
 };
 
 // Scene-wide render state the game switches: the scene's look (fog off during the thermal view,

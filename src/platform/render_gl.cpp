@@ -81,13 +81,22 @@ uniform bool uTransparent;
 uniform bool uUseTexture;
 uniform bool uUnlit;
 uniform sampler2D uTexture;
+uniform float uDetailTiles;
 out vec4 fragColor;
 void main() {
   if (uUnlit) { fragColor = vec4(uColor.rgb, uHeat); return; }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec4 base = uColor * vColor;
-  if (uUseTexture) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  if (uDetailTiles > 0.0) {
+    // A detail texture repeated across the surface, about mid-grey: it brightens and darkens the
+    // vertex colours rather than replacing them. The gradient of the unwrapped coordinates keeps
+    // the repeat seams free of mip jumps.
+    vec2 uv = vUv * uDetailTiles;
+    base.rgb *= textureGrad(uTexture, fract(uv), dFdx(uv), dFdy(uv)).rgb * 2.0;
+  } else if (uUseTexture) {
+    base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+  }
   float diffuse = max(dot(n, uLightDir), 0.0);
   vec3 ambient = uAmbient * (0.72 + 0.38 * n.y);
   vec3 toEye = normalize(uCameraPos - vWorld);
@@ -121,7 +130,16 @@ uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
 uniform vec3 uGroundColor;
 uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uCloudCover;
+uniform bool uClouds;
 out vec4 fragColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -130,7 +148,19 @@ void main() {
   vec3 c = h > 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.45))
                    : mix(uHorizonColor, uGroundColor, clamp(-h * 4.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
-  c += vec3(1.0, 0.92, 0.75) * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.10);
+  vec3 sun = uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+  if (uClouds && h > 0.0) {
+    // A cloud layer overhead: three octaves of value noise on the plane the view ray meets,
+    // thinned towards the horizon where the layer is seen edge on.
+    vec2 p = dir.xz / (h + 0.08) * 1.6;
+    float n = noise(p) * 0.55 + noise(p * 2.3 + 7.1) * 0.3 + noise(p * 5.1 + 3.7) * 0.15;
+    float cover = smoothstep(1.0 - uCloudCover, 1.05 - uCloudCover * 0.6, n) * smoothstep(0.0, 0.25, h);
+    vec3 lit = mix(uHorizonColor, uSunColor, 0.55) + uSunColor * pow(s, 6.0) * 0.5;
+    vec3 cloud = mix(lit, lit * 0.72, smoothstep(0.6, 1.0, n));
+    c = mix(c + sun * 0.25, cloud, cover * 0.9) + sun * (1.0 - cover);
+  } else {
+    c += sun;
+  }
   fragColor = vec4(c, 0.02);
 }
 )";
@@ -185,10 +215,6 @@ void main() {
   fragColor = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.55, d));
 }
 )";
-
-// Light comes from behind the usual view direction (+z), high and to the right.
-const Vec3 kToSun = glm::normalize(Vec3(0.45f, 0.80f, -0.40f));
-const Vec3 kSunColor{0.92f, 0.88f, 0.80f};
 
 struct ParticleVertex {
   Vec3 position;
@@ -335,6 +361,7 @@ class GlBackend final : public OpenGlRenderBackend {
   GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0, scratchTex_ = 0;
   int width_ = 0, height_ = 0;
   bool drewFrame_ = false;
+  bool fineDetail_ = true;  // the frame's, for the parts drawn in it
   gl::TextureCache textures_;
   std::unique_ptr<gl::HudLayer> hud_;
   std::set<std::string, std::less<>> unknownKinds_;
@@ -482,8 +509,8 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   const Mat4 viewProj = pass.projection * pass.view;
   lit_.use();
   lit_.set("uViewProj", viewProj);
-  lit_.set("uLightDir", kToSun);
-  lit_.set("uLightColor", kSunColor);
+  lit_.set("uLightDir", frame.sunDirection);
+  lit_.set("uLightColor", Vec3(frame.sunColor));
   lit_.set("uAmbient", Vec3(frame.ambientLight));
   lit_.set("uCameraPos", pass.position);
   lit_.set("uFog", frame.fog);
@@ -491,6 +518,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   lit_.set("uFogDensity", frame.fogDensity);
   lit_.set("uUnlit", false);
   lit_.set("uTexture", 0);
+  fineDetail_ = frame.fineDetail;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -560,7 +588,10 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   sky_.set("uSkyColor", sky);
   sky_.set("uHorizonColor", horizon);
   sky_.set("uGroundColor", horizon * 0.8f);
-  sky_.set("uSunDir", kToSun);
+  sky_.set("uSunDir", frame.sunDirection);
+  sky_.set("uSunColor", Vec3(frame.sunColor));
+  sky_.set("uCloudCover", frame.cloudCover);
+  sky_.set("uClouds", frame.fineDetail && frame.cloudCover > 0);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
@@ -631,7 +662,11 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
 void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent) {
   const Material* m = item.material;
   const bool textured = m && m->mainTexture && item.renderer->meshKind != "mesh";
-  lit_.set("uUseTexture", textured);
+  // A terrain's texture is a repeated detail ("_DetailTiles" repeats across it), left out where
+  // the quality preset does not afford the finer touches.
+  const float tiles = textured && item.renderer->meshKind == "terrain" ? m->getFloat("_DetailTiles", 0) : 0;
+  lit_.set("uDetailTiles", fineDetail_ ? tiles : 0.0f);
+  lit_.set("uUseTexture", textured && tiles <= 0);
   if (textured) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.get(m->mainTexture));
@@ -673,6 +708,7 @@ void GlBackend::drawWater() {
   if (water_.empty()) return;
   lit_.use();
   lit_.set("uUseTexture", false);
+  lit_.set("uDetailTiles", 0.0f);
   lit_.set("uSkinned", false);
   lit_.set("uTransparent", true);
   lit_.set("uHeat", 0.04f);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "content/DataFile.h"
 #include "content/LevelData.h"
@@ -19,6 +20,11 @@ TEST(LevelData, ShippedTableIsCompleteAndWinnable) {
     EXPECT_GT(t.levels[i].bullets, 0);
     EXPECT_GE(t.levels[i].timeLimit, 60.0f);
   }
+  // The campaign is not all played at one hour; a level without one is played by day.
+  std::set<TimeOfDay> hours;
+  for (const LevelEntry& l : t.levels) hours.insert(l.timeOfDay);
+  EXPECT_EQ(hours.size(), 3u);
+  EXPECT_EQ(t.levels[0].timeOfDay, TimeOfDay::Day);
   // Budgets tighten as the campaign goes on.
   EXPECT_GE(t.levels[1].bullets - 1, t.levels[20].bullets - 2);
   EXPECT_GT(t.levels[1].timeLimit, t.levels[20].timeLimit);
@@ -88,6 +94,12 @@ TEST_F(LevelDataErrors, EachFaultNamesTheFileTheEntryAndWhatWasExpected) {
       {"campaign objective",
        entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"objective":"Hunt 3 deer","reward":"r"})"),
        {"levels[5]", "'objective'", "written from the level's animals"}},
+      {"unknown hour",
+       entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"reward":"r","timeOfDay":"noon"})"),
+       {"levels[5]", "'timeOfDay'", "\"dawn\", \"day\" or \"dusk\"", "\"noon\""}},
+      {"hour not a text",
+       entries(31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"reward":"r","timeOfDay":3})"),
+       {"levels[5]", "'timeOfDay'", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,6 +107,15 @@ TEST_F(LevelDataErrors, EachFaultNamesTheFileTheEntryAndWhatWasExpected) {
     ASSERT_FALSE(err.empty()) << "no error raised";
     for (const auto& f : c.fragments) EXPECT_NE(err.find(f), std::string::npos) << err;
   }
+}
+
+TEST_F(LevelDataErrors, TheHourIsReadWhereGivenAndDayOtherwise) {
+  fs::path f = dir / "levels.json";
+  std::ofstream(f) << entries(
+      31, R"({"index":5,"bullets":5,"timeLimit":120,"coinReward":100,"reward":"r","timeOfDay":"dusk"})");
+  const LevelTable t = loadLevelTable(f);
+  EXPECT_EQ(t.levels[5].timeOfDay, TimeOfDay::Dusk);
+  EXPECT_EQ(t.levels[4].timeOfDay, TimeOfDay::Day);
 }
 
 TEST_F(LevelDataErrors, MissingFileIsReportedByName) {

@@ -1,0 +1,136 @@
+// The valley's generated scenery meshes and ground detail: the same for a seed, different for
+// another, and sane (meshes closed, facing out and of the size the props scale them by; the
+// detail picture mid-grey and repeating without a seam).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "content/ValleyLook.h"
+#include "content/ValleyMeshes.h"
+
+namespace hunter {
+namespace {
+
+struct SceneryCase {
+  const char* name;
+  SceneryKind kind;
+  Vec3 minSize, maxSize;  // the box the mesh must fill and stay inside
+};
+
+class SceneryMesh : public ::testing::TestWithParam<SceneryCase> {};
+
+std::string sceneryName(const ::testing::TestParamInfo<SceneryCase>& info) { return info.param.name; }
+
+TEST_P(SceneryMesh, IsTheSameForASeedAndDiffersForAnother) {
+  const Mesh a = buildSceneryMesh(GetParam().kind, 3), b = buildSceneryMesh(GetParam().kind, 3);
+  const Mesh other = buildSceneryMesh(GetParam().kind, 4);
+  ASSERT_EQ(a.vertices.size(), b.vertices.size());
+  EXPECT_EQ(a.indices, b.indices);
+  for (size_t i = 0; i < a.vertices.size(); ++i) {
+    ASSERT_EQ(a.vertices[i].position, b.vertices[i].position) << i;
+    ASSERT_EQ(a.vertices[i].color, b.vertices[i].color) << i;
+  }
+  bool differs = a.vertices.size() != other.vertices.size();
+  for (size_t i = 0; !differs && i < a.vertices.size(); ++i) differs = a.vertices[i].position != other.vertices[i].position;
+  EXPECT_TRUE(differs);
+}
+
+TEST_P(SceneryMesh, IsClosedFacesOutAndFitsItsBox) {
+  const SceneryCase& c = GetParam();
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Mesh m = buildSceneryMesh(c.kind, seed);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    // Closed: a cap and the side it closes have their own vertices (for a crisp edge), so edges
+    // are matched by where their ends are; each must be walked once each way.
+    auto key = [&](uint32_t i) {
+      const Vec3 p = m.vertices[i].position * 1e5f;
+      return std::tuple{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
+    };
+    std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+    for (size_t i = 0; i < m.indices.size(); i += 3)
+      for (size_t k = 0; k < 3; ++k) {
+        const auto from = key(m.indices[i + k]), to = key(m.indices[i + (k + 1) % 3]);
+        edges[{from, to}] += 1;
+        edges[{to, from}] -= 1;
+      }
+    int open = 0;
+    for (const auto& [edge, balance] : edges) open += balance != 0;
+    EXPECT_EQ(open, 0) << "edges walked one way only";
+    // Facing out: positive volume, and the faces agree with their vertex normals.
+    double volume = 0;
+    int agree = 0, faces = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+      const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
+      volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
+      const Vec3 n = glm::cross(b.position - a.position, d.position - a.position);
+      if (glm::length(n) < 1e-10f) continue;
+      ++faces;
+      agree += glm::dot(n, a.normal + b.normal + d.normal) > 0;
+    }
+    EXPECT_GT(volume, 0.01);
+    EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.97f);
+    const Vec3 size = m.bounds().size();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(size[axis], c.minSize[axis]) << "axis " << axis;
+      EXPECT_LE(size[axis], c.maxSize[axis]) << "axis " << axis;
+    }
+    EXPECT_LT(m.bounds().min().y, 0.0f) << "sunk into the ground, not floating over it";
+    for (const Mesh::Vertex& v : m.vertices) {
+      ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+      for (int ch = 0; ch < 3; ++ch) ASSERT_TRUE(v.color[ch] >= 0 && v.color[ch] <= 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SceneryMesh,
+                         ::testing::Values(SceneryCase{"conifer", SceneryKind::Conifer, {0.4f, 1.0f, 0.4f}, {0.8f, 1.1f, 0.8f}},
+                                           SceneryCase{"broadleaf", SceneryKind::Broadleaf, {0.6f, 0.9f, 0.6f}, {1.2f, 1.15f, 1.2f}},
+                                           SceneryCase{"rock", SceneryKind::Rock, {0.7f, 0.6f, 0.7f}, {1.4f, 1.2f, 1.4f}}),
+                         sceneryName);
+
+TEST(GroundDetail, IsMidGreyRepeatsWithoutASeamAndFollowsTheSeed) {
+  const Image a = makeGroundDetail(5), b = makeGroundDetail(5), other = makeGroundDetail(6);
+  ASSERT_EQ(a.width, 128);
+  ASSERT_EQ(a.pixels.size(), 128u * 128u * 4u);
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_NE(a.pixels, other.pixels);
+  auto grey = [&](int x, int y) { return static_cast<double>(a.pixels[(static_cast<size_t>(y) * a.width + x) * 4 + 1]); };
+  double sum = 0, lo = 255, hi = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      sum += grey(x, y);
+      lo = std::min(lo, grey(x, y));
+      hi = std::max(hi, grey(x, y));
+    }
+  // The shader doubles it: about 128 keeps the ground's colours, and it must vary to show.
+  EXPECT_NEAR(sum / (a.width * a.height), 128, 12);
+  EXPECT_GT(hi - lo, 20);
+  // Across the wrap the step is no larger than between any two neighbours inside.
+  double inside = 0, across = 0;
+  for (int y = 0; y < a.height; ++y) {
+    across = std::max(across, std::fabs(grey(a.width - 1, y) - grey(0, y)));
+    for (int x = 0; x + 1 < a.width; ++x) inside = std::max(inside, std::fabs(grey(x, y) - grey(x + 1, y)));
+  }
+  EXPECT_LE(across, inside + 1);
+}
+
+TEST(ValleyLookTest, EachHourHasItsOwnLightAndNamesRoundTrip) {
+  for (TimeOfDay t : {TimeOfDay::Dawn, TimeOfDay::Day, TimeOfDay::Dusk})
+    EXPECT_EQ(timeOfDayNamed(timeOfDayName(t)), t);
+  EXPECT_FALSE(timeOfDayNamed("Dawn"));
+  EXPECT_FALSE(timeOfDayNamed(""));
+  const SceneLook dawn = valleyLook(TimeOfDay::Dawn), day = valleyLook(TimeOfDay::Day), dusk = valleyLook(TimeOfDay::Dusk);
+  // The sun stands low at dawn and dusk and high by day, and its light is warmer when low.
+  EXPECT_LT(glm::normalize(dawn.sunDirection).y, 0.35f);
+  EXPECT_LT(glm::normalize(dusk.sunDirection).y, 0.35f);
+  EXPECT_GT(glm::normalize(day.sunDirection).y, 0.6f);
+  EXPECT_LT(dawn.sunColor.b / dawn.sunColor.r, day.sunColor.b / day.sunColor.r);
+  EXPECT_LT(dusk.sunColor.b / dusk.sunColor.r, day.sunColor.b / day.sunColor.r);
+}
+
+}  // namespace
+}  // namespace hunter
