@@ -15,6 +15,7 @@
 #include "scenes/SoundCaptions.h"
 #include "scenes/SoundManager.h"
 #include "scenes/TextSizeSetting.h"
+#include "shooting/OutlinesHADER.h"
 #include "state/GameManager.h"
 #include "state/keys.h"
 
@@ -238,6 +239,17 @@ TEST_F(PlayerOptionsTest, TheRebindButtonTakesTheNextUsableKeyAndEscapeCancels) 
   press(Key::Escape);
   EXPECT_FALSE(b.listening());
   EXPECT_EQ(options::keyFor(store(), options::Action::Fire), Key::G);
+}
+
+TEST_F(PlayerOptionsTest, ColourBlindModeDrawsTheAnimalsOutlineThicker) {
+  GameObject& deer = engine.createObject("Deer");
+  const float normal = deer.addComponent<OutlinesHADER>().width;
+  options::set(store(), options::kColourBlind, 1);
+  GameObject& doe = engine.createObject("Doe");
+  const float thick = doe.addComponent<OutlinesHADER>().width;
+  EXPECT_EQ(normal, Outline().width);
+  EXPECT_EQ(thick, OutlinesHADER::kColourBlindWidth);
+  EXPECT_GT(thick, normal);
 }
 
 }  // namespace
