@@ -121,7 +121,8 @@ void PlayScreenController::update() {
   } else {
     zoom = false;
   }
-  if (Text* readout = ZoomReadout.get()) readout->text = magnificationText(targetZoom);
+  // Out of the scope the view is not magnified, whatever zoom the scope keeps for next time.
+  if (Text* readout = ZoomReadout.get()) readout->text = magnificationText(zoom ? targetZoom : 60.0f);
 }
 
 std::string PlayScreenController::magnificationText(float fieldOfView) {
@@ -194,6 +195,11 @@ void PlayScreenController::zoomOff() {
 }
 
 void PlayScreenController::scopeButtonPressed() {
+  // Pressed again through the scope it leaves it, as the right button and the scope key do.
+  if (const Camera* zc = ZoomCam.get(); zc && zc->enabled()) {
+    zoomOff();
+    return;
+  }
   if (Slider* z = ZoomSlider.get())
     if (z->value() <= z->minValue()) z->setValueWithoutNotify(z->minValue() + 2 * kZoomStep);
   ZoomOn();

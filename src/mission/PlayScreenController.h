@@ -79,7 +79,8 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   void SetTimeScaleToZero();
 
   // The scope button: enters the scope at the slider's zoom, or at the first zoom step when the
-  // slider rests at its bottom (which means no zoom), and shows the scoped controls.
+  // slider rests at its bottom (which means no zoom), and shows the scoped controls; through the
+  // scope it leaves it.
   void scopeButtonPressed();
   // The zoom slider was moved: its bottom leaves the scope, any other value re-applies the zoom.
   void zoomSliderMoved();

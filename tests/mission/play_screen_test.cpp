@@ -191,8 +191,26 @@ TEST_F(ScopeControls, ReadoutShowsTheMagnificationOfTheChosenZoom) {
   psc->zoomBy(6);
   engine.step();
   EXPECT_EQ(psc->ZoomReadout->text, "13\u00d7");  // slider 5: 5 degrees
+  // Out of the scope (a shot, the slider's bottom, a resume shows the slider) nothing is magnified.
+  psc->zoomOff();
+  engine.step();
+  EXPECT_EQ(psc->ZoomReadout->text, "1.0\u00d7");
   EXPECT_EQ(PlayScreenController::magnificationText(60), "1.0\u00d7");
   EXPECT_EQ(PlayScreenController::magnificationText(16.43f), "4.0\u00d7");
+}
+
+TEST_F(ScopeControls, ScopeButtonThroughTheScopeLeavesIt) {
+  psc->ZoomSlider->setValueWithoutNotify(3);
+  psc->scopeButtonPressed();
+  ASSERT_TRUE(scoped());
+  psc->scopeButtonPressed();
+  EXPECT_FALSE(scoped());
+  EXPECT_TRUE(mainCam->enabled());
+  EXPECT_FALSE(psc->Fire1->activeSelf());
+  EXPECT_FALSE(psc->ZoomSlider1->activeSelf());
+  psc->scopeButtonPressed();
+  EXPECT_TRUE(scoped());
+  EXPECT_FLOAT_EQ(psc->ZoomSlider->value(), 3.0f);  // back at the zoom it had
 }
 
 TEST_F(ScopeControls, SliderAtItsBottomLeavesTheScopeAnyOtherValueZooms) {
