@@ -13,7 +13,9 @@
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/render_data.h"
+#include "platform/scenes.h"
 #include "platform/screenshot.h"
+#include "services/ToastHelper.h"
 
 namespace hunter {
 namespace {
@@ -31,6 +33,18 @@ double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
   return values[i];
+}
+
+// A player in the window reads no terminal: once the menu or a hunt is on screen, a notice says
+// that progress is not being kept and why (the log line alone would go unseen).
+void tellOnceWhenProgressCannotBeSaved(Engine& engine, bool& told) {
+  if (told || engine.store().canSave()) return;
+  const std::string& scene = engine.service<SceneManager>().activeSceneName();
+  if (scene != "mainMenu" && scene != "DemoScene") return;
+  const std::string& why = engine.store().cannotSaveReason();
+  ToastHelper::ShowToast("Progress cannot be saved: " + (why.empty() ? std::string("the disk refused the write") : why),
+                         ToastService::kLong);
+  told = true;
 }
 
 }  // namespace
@@ -74,6 +88,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   Clock::time_point previousStart{};
   int frames = 0;
   bool paused = false;
+  bool toldCannotSave = false;
   while (window->pumpEvents(engine) && !engine.app().quitRequested()) {
     if (window->minimized()) {
       // Nothing is drawn or simulated while minimised; the sound holds its place.
@@ -95,6 +110,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     previousStart = start;
     window->pollControllers(engine, engine.time().realDeltaTime());
     engine.step();
+    tellOnceWhenProgressCannotBeSaved(engine, toldCannotSave);
     gpu->present(window->drawableWidth(), window->drawableHeight());
     window->swapBuffers();
     window->limitFrameRate();

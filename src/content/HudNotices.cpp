@@ -1,5 +1,6 @@
 #include "content/HudNotices.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/UiBuild.h"
@@ -7,6 +8,12 @@
 #include "services/ToastHelper.h"
 
 namespace hunter {
+namespace {
+// The notice box: one line of the 26-point font holds about this many characters.
+constexpr float kToastWidth = 900;
+constexpr float kToastBottom = 230;
+constexpr size_t kToastCharsPerLine = 62;
+}  // namespace
 
 void ToastDisplay::lateUpdate() {
   GameObject* p = panel.get();
@@ -17,6 +24,11 @@ void ToastDisplay::lateUpdate() {
   if (!toast) return;
   t->text = toast->text;
   t->color.a = toast->alpha;
+  // Most notices are one short line; a longer one (a reason, a path) wraps, and the box grows
+  // upwards to hold its lines instead of letting them spill over the buttons behind it.
+  const int lines = std::clamp(static_cast<int>((t->text.size() + kToastCharsPerLine - 1) / kToastCharsPerLine), 1, 4);
+  if (UiRect* r = p->getComponent<UiRect>())
+    r->place(ui::kBottom, {0, kToastBottom}, {kToastWidth, 24.0f + 32.0f * static_cast<float>(lines)}, ui::kBottom);
   if (UiImage* bg = p->getComponent<UiImage>()) bg->color.a = 0.75f * toast->alpha;
 }
 
@@ -41,11 +53,12 @@ void buildHudNotices(Engine& e) {
   canvasObject.addComponent<UiRect>().stretch();
   GameObject& holder = e.createObject("Displays", &canvasObject);
 
-  GameObject& toast = ui::node(e, "Toast", canvasObject, ui::kBottom, {0, 230}, {640, 56});
+  GameObject& toast = ui::node(e, "Toast", canvasObject, ui::kBottom, {0, kToastBottom}, {kToastWidth, 56});
   auto& toastBg = toast.addComponent<UiImage>();
   toastBg.color = Color{0.1f, 0.1f, 0.1f, 0.75f};
   toastBg.raycastTarget = false;
-  Text& toastText = ui::label(e, "Text", toast, ui::kCentre, {0, 0}, {640, 56}, "", 26);
+  Text& toastText = ui::label(e, "Text", toast, ui::kCentre, {0, 0}, {kToastWidth, 56}, "", 26);
+  toastText.gameObject().getComponent<UiRect>()->stretch(8);
   toast.setActive(false);
   auto& td = holder.addComponent<ToastDisplay>();
   td.panel = &toast;
