@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animals/ChargeSound.h"
 #include "animals/DeerDeathAndAnimHandler.h"
 #include "animals/DieIDle.h"
 #include "animals/MoveBetweenPoints.h"
@@ -11,6 +12,7 @@
 #include "animals/Patrol1.h"
 #include "content/AnimalPoser.h"
 #include "content/BodyMesh.h"
+#include "content/GameSounds.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/layers.h"
@@ -185,6 +187,13 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
   patrol.Male = look.male;
   patrol.Attacker = attacker;
   patrol.camera = view;
+  if (attacker) {
+    // Its hooves and breath while it charges.
+    auto& hooves = root.addComponent<AudioSource>();
+    hooves.playOnAwake = false;
+    hooves.clip = gameSounds().charge;
+    root.addComponent<ChargeSound>();  // finds the source on its object
+  }
   return root;
 }
 

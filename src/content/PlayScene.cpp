@@ -5,6 +5,7 @@
 #include "content/PlaySceneParts.h"
 #include "content/ValleyLook.h"
 #include "shooting/GunMotion.h"
+#include "mission/AmbientBed.h"
 #include "mission/LevelsOnOffMAnager.h"
 #include "mission/PlayScreenController.h"
 #include "mission/WantedLevelController.h"
@@ -20,7 +21,7 @@ namespace hunter {
 
 namespace {
 
-void buildSounds(Engine& e) {
+void buildSounds(Engine& e, const GameData& data) {
   const GameSounds& snd = gameSounds();
   GameObject& o = e.createObject("SoundManager");
   auto& own = o.addComponent<AudioSource>();
@@ -33,6 +34,10 @@ void buildSounds(Engine& e) {
   auto& m = o.addComponent<SoundManager>();
   m.PressButtonClip = snd.button;
   m.ShootSound = snd.shot;
+  for (size_t i = 0; i < data.guns.guns.size(); ++i) {
+    const GunEntry& gun = data.guns.guns[i];
+    m.GunShots.push_back(rifleReport({static_cast<int>(i), gun.recoil, gun.look.barrelLength}));
+  }
   m.DeerrDeathSound = snd.deerDeath;
   m.HeadShot = snd.headShot;
   m.BodyShot = snd.bodyShot;
@@ -62,7 +67,7 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   play_scene::Build s{engine, data};
   buildValleyObjects(engine, data.valley, data.content.stands);
   applyLevelLook(engine, data);
-  buildSounds(engine);
+  buildSounds(engine, data);
 
   GameObject& scripts = engine.createObject("Scripts");
   gameHandler& gh = scripts.addComponent<gameHandler>();
@@ -75,6 +80,13 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   GameObject& screen = engine.createObject("PlayScreen");
   s.psc = &screen.addComponent<PlayScreenController>();
   gh.PSC = s.psc;
+  GameObject& bed = engine.createObject("Ambient bed");
+  auto& bedSource = bed.addComponent<AudioSource>();
+  bedSource.playOnAwake = false;
+  bedSource.clip = gameSounds().ambient;
+  auto& ambient = bed.addComponent<AmbientBed>();
+  ambient.Source = &bedSource;
+  ambient.Screen = s.psc;
 
   play_scene::buildRig(s);
   play_scene::buildHud(s);

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "scenes/PlayerOptions.h"
 #include "scenes/SoundCaptions.h"
+#include "state/keys.h"
 
 namespace hunter {
 namespace {
@@ -30,7 +31,11 @@ SoundManager& SoundManager::instance() {
 void SoundManager::onCreate() { audioSource = getComponent<AudioSource>(); }
 
 void SoundManager::PlayButtonSound() { oneShot(audioSource, PressButtonClip, options::kVolumeInterface); }
-void SoundManager::Shoot() { oneShot(audioSource, ShootSound, options::kVolumeEffects); }
+void SoundManager::Shoot() {
+  const int gun = engine().store().getInt(keys::Weapons);
+  const bool own = gun >= 0 && static_cast<size_t>(gun) < GunShots.size() && GunShots[static_cast<size_t>(gun)];
+  oneShot(audioSource, own ? GunShots[static_cast<size_t>(gun)] : ShootSound, options::kVolumeEffects);
+}
 void SoundManager::DeerDeathSound() { oneShot(audioSource, DeerrDeathSound, options::kVolumeAnimals); }
 void SoundManager::EnemyDetectSound() {
   oneShot(audioSource, DetectSound, options::kVolumeEffects);

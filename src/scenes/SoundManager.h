@@ -4,6 +4,7 @@
 // one-shot plays at the player's volume for its group (effects, animals, interface clicks), and
 // the sounds that tell the player something are announced to the captions.
 #include <memory>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
@@ -18,6 +19,9 @@ class SoundManager : public BehaviourOf<SoundManager> {
   Ref<AudioSource> audioSource;
   std::shared_ptr<AudioClip> PressButtonClip, ShootSound, DeerrDeathSound, HeadShot, BodyShot, AttackSound,
       playerdieSound;
+  // Each gun's own report, by gun index (the equipped one is the store's "Weapons"); a gun past
+  // the list's end fires ShootSound.
+  std::vector<std::shared_ptr<AudioClip>> GunShots;
   Ref<AudioSource> DinoAttack, PlayerDiee, ReloadSource;
   std::shared_ptr<AudioClip> ReloadSound, GirlDie, DetectSound;
 
