@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "scenes/PlayerOptions.h"
 
 namespace hunter {
 
@@ -35,7 +36,8 @@ void TypeWriter::RandomizeSE(const std::vector<std::shared_ptr<AudioClip>>& clip
   Random& random = engine().random();
   const int index = random.range(0, static_cast<int>(clips.size()));
   source->pitch = random.range(lowPitchRange, highPitchRange);
-  source->playOneShot(clips[static_cast<size_t>(index)]);
+  // The key clicks are interface sounds, at the player's interface volume.
+  source->playOneShot(clips[static_cast<size_t>(index)], options::volume(engine().store(), options::kVolumeInterface));
 }
 
 void TypeWriter::PlayGame() {

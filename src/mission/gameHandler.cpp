@@ -13,6 +13,7 @@
 #include "platform/scenes.h"
 #include "platform/touch_controls.h"
 #include "scenes/LoadingManager.h"
+#include "scenes/PlayerOptions.h"
 #include "scenes/SoundManager.h"
 #include "services/CustomAnalytics.h"
 #include "services/ToastHelper.h"
@@ -197,6 +198,7 @@ void gameHandler::update() {
     setActive(Alerted, true);
     if (AudioSource* src = AlertedSound.get()) {
       src->clip = AlertedClip;
+      src->volume = options::volume(store(), options::kVolumeEffects);
       src->play();
     }
     store().setInt(keys::Alerted, 1);

@@ -1,6 +1,7 @@
 #include "shooting/BULLETCONTROLLER.h"
 
 #include "platform/engine.h"
+#include "scenes/PlayerOptions.h"
 #include "shooting/bullettexture.h"
 #include "state/keys.h"
 
@@ -8,7 +9,7 @@ namespace hunter {
 namespace {
 void playOnce(const Ref<AudioSource>& source, const std::shared_ptr<AudioClip>& clip) {
   if (AudioSource* s = source.get())
-    if (clip) s->playOneShot(clip);
+    if (clip) s->playOneShot(clip, options::volume(Engine::current().store(), options::kVolumeEffects));
 }
 void trigger(const Ref<Animator>& animator, const char* name) {
   if (Animator* a = animator.get()) a->setTrigger(name);

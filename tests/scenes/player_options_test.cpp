@@ -14,6 +14,7 @@
 #include "scenes/PlayerOptions.h"
 #include "scenes/SoundCaptions.h"
 #include "scenes/SoundManager.h"
+#include "menus/TypeWriterEffects.h"
 #include "scenes/TextSizeSetting.h"
 #include "shooting/OutlinesHADER.h"
 #include "state/GameManager.h"
@@ -124,6 +125,20 @@ TEST_F(PlayerOptionsTest, EachSoundPlaysAtItsGroupsVolume) {
   EXPECT_FLOAT_EQ(lastScale("click"), 0.2f);
   EXPECT_FLOAT_EQ(lastScale("shot"), 0.5f);
   EXPECT_FLOAT_EQ(lastScale("roar"), 0.0f);
+}
+
+TEST_F(PlayerOptionsTest, TheTypewritersKeyClicksAreInterfaceSounds) {
+  GameObject& o = engine.createObject("Typewriter");
+  AudioSource& src = o.addComponent<AudioSource>();
+  auto& writer = o.addComponent<TypeWriterEffects>();
+  writer.efxSource = &src;
+  engine.step();
+  const std::vector<std::shared_ptr<AudioClip>> clicks = {AudioClip::tone("key", 1200, 0.02f)};
+  options::set(store(), options::kVolumeInterface, 30);
+  writer.RandomizeSE(clicks);
+  const auto& log = engine.service<AudioSystem>().nullBackend()->playedLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_FLOAT_EQ(log.back().volumeScale, 0.3f);
 }
 
 class CaptionsTest : public PlayerOptionsTest {
