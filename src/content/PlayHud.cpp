@@ -410,6 +410,8 @@ void buildDesktopControls(Build& s, GameObject& hud) {
   keys.Mission = s.gh;
   keys.ScopeButton = s.buttons.scope;
   keys.ControlsHelp = &help;
+  keys.PauseButton = s.buttons.pause;
+  keys.ResumeButton = s.buttons.resume;
   const Build::Buttons& b = s.buttons;
   keys.bindings.push_back({{fireKey, Key::LeftControl}, 0, {b.fire, b.scopedFire}});
   keys.bindings.push_back({{scopeKey}, 1, {b.unscope, b.scope}});

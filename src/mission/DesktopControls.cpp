@@ -14,10 +14,26 @@ DesktopControls::DesktopControls() {
 }
 
 void DesktopControls::ToggleControlsHelp() {
-  if (GameObject* help = ControlsHelp.get()) help->setActive(!help->activeSelf());
+  GameObject* help = ControlsHelp.get();
+  if (!help) return;
+  if (help->activeSelf()) {
+    HideControlsHelp();
+    return;
+  }
+  // The clock and the animals would go on while the player reads.
+  if (Button* pause = PauseButton.get(); pause && huntRunning() && pause->isUsable()) {
+    pause->click();
+    pausedForHelp_ = true;
+  }
+  help->setActive(true);
 }
 
-void DesktopControls::HideControlsHelp() { setActive(ControlsHelp, false); }
+void DesktopControls::HideControlsHelp() {
+  setActive(ControlsHelp, false);
+  if (!pausedForHelp_) return;
+  pausedForHelp_ = false;
+  if (Button* resume = ResumeButton.get(); resume && resume->isUsable()) resume->click();
+}
 
 bool DesktopControls::huntRunning() const {
   const PlayScreenController* psc = PlayScreen.get();

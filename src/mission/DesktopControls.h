@@ -11,8 +11,9 @@
 // The controls: mouse aims; left button, Space or the controller's right trigger (left control)
 // fire; right button toggles the scope; the wheel zooms (up from the open view enters the scope;
 // down to the bottom leaves it); T thermal vision; Escape goes back from any panel (help, pause,
-// briefing, results) and pauses the hunt; P pauses and resumes; F1 shows and hides the help. The
-// controller's Start and B buttons arrive as Escape.
+// briefing, results) and pauses the hunt; P pauses and resumes; F1 shows and hides the help, which
+// holds the running hunt (clock and animals) while it is read. The controller's Start and B
+// buttons arrive as Escape.
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -38,6 +39,9 @@ class DesktopControls : public BehaviourOf<DesktopControls> {
   Ref<gameHandler> Mission;
   Ref<Button> ScopeButton;  // the wheel enters the scope through it
   ObjectRef ControlsHelp;   // the help panel F1 shows
+  // The help read during the hunt pauses it through these, and resumes it when closed.
+  Ref<Button> PauseButton;
+  Ref<Button> ResumeButton;
 
   DesktopControls();
   void update() override;
@@ -53,6 +57,7 @@ class DesktopControls : public BehaviourOf<DesktopControls> {
  private:
   void zoomWithTheWheel(float steps);
   bool locked_ = false;
+  bool pausedForHelp_ = false;
 };
 
 }  // namespace hunter

@@ -130,6 +130,45 @@ TEST_F(DesktopKeys, EscapeAndPGoBackOutOfEachPanel) {
   EXPECT_TRUE(input.pointerLocked());
 }
 
+// Reading the help during the hunt costs no time on the clock, however it is closed; opened over
+// the pause panel it leaves the game paused.
+TEST_F(DesktopKeys, TheHelpHoldsTheHuntWhileItIsRead) {
+  struct Closer {
+    const char* name;
+    std::function<void(DesktopKeys&)> close;
+  } closers[] = {
+      {"F1", [](DesktopKeys& t) { t.press(Key::F1); }},
+      {"Escape", [](DesktopKeys& t) { t.press(Key::Escape); }},
+      {"CLOSE", [](DesktopKeys& t) {
+         t.keys->ControlsHelp->transform().find("Close")->gameObject().getComponent<Button>()->click();
+         t.engine.runFrames(2);
+       }},
+  };
+  startHunt();
+  const float& clock = gh->Totaltime.at(3);
+  for (const Closer& c : closers) {
+    SCOPED_TRACE(c.name);
+    press(Key::F1);
+    ASSERT_TRUE(helpShown());
+    const float before = clock;
+    engine.runFrames(30);
+    EXPECT_EQ(clock, before) << "the clock ran under the help";
+    EXPECT_EQ(engine.time().timeScale(), 0.0f);
+    c.close(*this);
+    EXPECT_FALSE(helpShown());
+    EXPECT_FALSE(paused());
+    EXPECT_TRUE(psc->IsGameStarted);
+    EXPECT_TRUE(input.pointerLocked());
+    engine.runFrames(30);
+    EXPECT_LT(clock, before) << "the clock stays stopped after the help";
+  }
+  press(Key::P);
+  ASSERT_TRUE(paused());
+  press(Key::F1);
+  press(Key::F1);
+  EXPECT_TRUE(paused()) << "the help opened over the pause panel resumed the game";
+}
+
 TEST_F(DesktopKeys, EscapeOnTheBriefingGoesBackToTheMenu) {
   ASSERT_TRUE(gh->Objective->activeSelf());
   EXPECT_FALSE(input.pointerLocked()) << "the briefing's buttons need a free pointer";
