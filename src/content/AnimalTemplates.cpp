@@ -103,6 +103,7 @@ Renderer& addBodyRenderer(GameObject& o, const std::shared_ptr<const BodyPlan>& 
   const Vec3 s = plan->size;
   const float reach = std::max(s.x, std::max(s.y, s.z)) * 0.65f;
   r.localBounds = {{0, s.y * 0.5f, 0}, Vec3(reach)};
+  r.blobShadow = std::max(s.x, s.z) * 0.55f;
   return r;
 }
 

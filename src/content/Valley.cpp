@@ -128,7 +128,8 @@ void standParts(Engine& e, GameObject& stand, const std::shared_ptr<Material>& w
   const float deck = 4.0f;
   for (float x : {-1.1f, 1.1f})
     for (float z : {-1.1f, 1.1f}) part(e, stand, "Leg", "cylinder", wood, {x, deck * 0.5f, z}, {0.16f, deck + 0.2f, 0.16f});
-  part(e, stand, "Deck", "box", wood, {0, deck, 0}, {2.7f, 0.15f, 2.7f});
+  // The deck's object stands on the ground at the stand's centre: its disc is the stand's shadow.
+  part(e, stand, "Deck", "box", wood, {0, deck, 0}, {2.7f, 0.15f, 2.7f}).getComponent<Renderer>()->blobShadow = 2.6f;
   aroundTheHunter(part(e, stand, "Rail front", "box", wood, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f}));
   aroundTheHunter(part(e, stand, "Rail left", "box", wood, {-1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
   aroundTheHunter(part(e, stand, "Rail right", "box", wood, {1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
@@ -181,6 +182,8 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     r.mesh = variants[(i / 3) % variants.size()];
     r.localBounds = r.mesh->bounds();
     r.tint = Color{shade, shade, shade, 1};
+    r.blobShadow = kind == SceneryKind::Rock ? std::max(p.size.x, p.size.z) * 0.6f
+                   : kind == SceneryKind::Broadleaf ? h * 0.42f : h * 0.3f;
   }
   for (size_t i = 0; i < stands.size(); ++i) {
     const StandData& s = stands[i];

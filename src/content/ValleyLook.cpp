@@ -39,8 +39,8 @@ SceneLook valleyLook(TimeOfDay time) {
     case TimeOfDay::Dawn:
       // A low sun behind the stand, warm light and a cool morning haze over the valley.
       l.skyColor = {0.42f, 0.52f, 0.76f, 1};
-      l.fogColor = {0.82f, 0.74f, 0.70f, 1};
-      l.fogDensity = 0.0065f;
+      l.fogColor = {0.80f, 0.75f, 0.74f, 1};
+      l.fogDensity = 0.0052f;
       l.ambientLight = {0.42f, 0.41f, 0.48f, 1};
       l.sunDirection = {0.55f, 0.22f, -0.80f};
       l.sunColor = {1.00f, 0.74f, 0.50f, 1};

@@ -147,6 +147,7 @@ FrameDescription describeFrame(Engine& engine) {
   f.cloudCover = clamp01(rs.cloudCover);
   f.fineDetail = engine.service<QualitySettings>().qualityLevel() >= 1;
   const float drawDistance = engine.service<QualitySettings>().current().drawDistance;
+  const bool shadows = engine.service<QualitySettings>().current().shadows;
 
   std::vector<Prepared> prepared;
   for (const Renderer* r : engine.findObjectsOfType<Renderer>())
@@ -199,6 +200,8 @@ FrameDescription describeFrame(Engine& engine) {
         item.far = tall < r.farMeshBelowPixels;
       }
       (p.transparent ? pass.transparent : pass.opaque).push_back(item);
+      if (const Renderer& r = *p.item.renderer; shadows && r.blobShadow > 0 && r.castShadows && !p.transparent)
+        pass.shadows.push_back({r.transform().position(), r.blobShadow});
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });

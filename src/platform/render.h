@@ -80,6 +80,12 @@ struct OutlineDraw {
   std::vector<DrawItem> items;  // the renderers of the outlined object and its children
 };
 
+// A soft round shadow on the ground: a dark disc lying flat at `centre`.
+struct BlobShadow {
+  Vec3 centre{0};
+  float radius = 1;
+};
+
 struct CameraPass {
   const Camera* camera = nullptr;
   ViewportRect pixelRect;  // x, y, width, height in pixels, origin bottom-left
@@ -97,6 +103,7 @@ struct CameraPass {
   std::vector<DrawItem> transparent;  // back to front
   std::vector<OutlineDraw> outlines;
   std::vector<const ParticleBurst*> particles;
+  std::vector<BlobShadow> shadows;  // under the opaque items that cast one
   std::optional<ColorFilter> filter;  // a copy of the camera's enabled filter, if any
 };
 

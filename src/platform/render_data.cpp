@@ -134,6 +134,7 @@ Renderer::Renderer(const Renderer& other)
       localBounds(other.localBounds),
       tint(other.tint),
       castShadows(other.castShadows),
+      blobShadow(other.blobShadow),
       terrain(other.terrain),
       mesh(other.mesh),
       pose(other.pose),

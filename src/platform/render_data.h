@@ -167,6 +167,9 @@ class Renderer : public Clonable<Renderer> {
   // Multiplied with the material colour; lets animals and props vary without own materials.
   Color tint = colors::white;
   bool castShadows = true;
+  // The radius (metres) of a soft dark disc drawn on the ground under the renderer's object (at
+  // its origin, where it stands), where the quality preset draws shadows; 0 draws none.
+  float blobShadow = 0;
   // For meshKind "terrain": the height grid to draw.
   std::shared_ptr<const TerrainData> terrain;
   // For meshKind "mesh": the mesh, drawn unscaled in the object's space (localBounds is then only

@@ -340,6 +340,7 @@ class GlBackend final : public OpenGlRenderBackend {
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
   void drawWater();
   void drawParticles(const CameraPass& pass);
+  void drawShadows(const CameraPass& pass);
   void drawOutlines(const CameraPass& pass);
   void applyFilter(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
@@ -551,6 +552,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
+  drawShadows(pass);
   drawWater();
   lit_.use();
   for (const DrawItem& item : pass.transparent) {
@@ -752,6 +754,35 @@ void GlBackend::drawParticles(const CameraPass& pass) {
   drawBatch(glowing);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glEnable(GL_CULL_FACE);
+}
+
+void GlBackend::drawShadows(const CameraPass& pass) {
+  if (pass.shadows.empty()) return;
+  // Flat discs a little above the ground, pulled towards the camera in depth so that gentle
+  // slopes do not swallow them; darker in the middle, fading out at the rim (the particle shader).
+  std::vector<ParticleVertex> verts;
+  verts.reserve(pass.shadows.size() * 6);
+  const Vec4 c(0, 0, 0, 0.5f);
+  for (const BlobShadow& s : pass.shadows) {
+    const Vec3 p = s.centre + Vec3(0, 0.08f, 0);
+    const Vec3 x(s.radius, 0, 0), z(0, 0, s.radius);
+    const ParticleVertex v0{p - x - z, {0, 0}, c}, v1{p + x - z, {1, 0}, c};
+    const ParticleVertex v2{p + x + z, {1, 1}, c}, v3{p - x + z, {0, 1}, c};
+    verts.insert(verts.end(), {v0, v1, v2, v0, v2, v3});
+  }
+  particle_.use();
+  particle_.set("uViewProj", pass.projection * pass.view);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2, -8);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ParticleVertex)), verts.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  lit_.use();
 }
 
 void GlBackend::drawOutlines(const CameraPass& pass) {

@@ -474,5 +474,34 @@ TEST_F(WindowInputTest, ControllerButtonsBecomeKeysAndZoomSteps) {
   EXPECT_FLOAT_EQ(zoomSteps_, -1);
 }
 
+TEST(FrameDescription, BlobShadowsLieUnderTheirCastersWhereThePresetDrawsShadows) {
+  Engine engine;
+  addCamera(engine, "Main", 0, {0, 2, -10});
+  Renderer& tree = addBox(engine, "Tree", {1, 0, 0});
+  tree.localBounds = Bounds{{0, 3, 0}, {0.5f, 3, 0.5f}};
+  tree.blobShadow = 2;
+  Renderer& hidden = addBox(engine, "Hidden caster", {-1, 1, 0});
+  hidden.blobShadow = 1;
+  hidden.castShadows = false;
+  addBox(engine, "No shadow", {0, 1, 3});
+  auto& quality = engine.service<QualitySettings>();
+  for (int level = 0; level < quality.presetCount(); ++level) {
+    SCOPED_TRACE("quality " + std::to_string(level));
+    quality.setQualityLevel(level);
+    const FrameDescription f = describeFrame(engine);
+    ASSERT_EQ(f.cameras.size(), 1u);
+    const auto& shadows = f.cameras[0].shadows;
+    if (!quality.current().shadows) {
+      EXPECT_TRUE(shadows.empty());
+      continue;
+    }
+    ASSERT_EQ(shadows.size(), 1u);
+    EXPECT_NEAR(shadows[0].centre.x, 1, 1e-4f);
+    EXPECT_NEAR(shadows[0].centre.y, 0, 1e-4f) << "where the caster stands";
+    EXPECT_NEAR(shadows[0].centre.z, 0, 1e-4f);
+    EXPECT_FLOAT_EQ(shadows[0].radius, 2);
+  }
+}
+
 }  // namespace
 }  // namespace hunter
