@@ -1,8 +1,9 @@
 #!/bin/sh
 # Screenshots of the consent screen, the splash and the main menu with its promotion icon, taken
 # from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/;
-# and of the scope, thermal vision and the bullet camera, drawn by `hunter screenshot` on level 2
-# with the built-in hunter aiming (it fires at about frame 95).
+# and the view from the stand by day, at dawn and at dusk (levels 2, 3 and 4), the scope, thermal
+# vision and the bullet camera, drawn by `hunter screenshot` (the last three on level 2 with the
+# built-in hunter aiming; it fires at about frame 95).
 # The main menu's icons come from the icon cache: two icons drawn here with ImageMagick and a
 # saved catalogue naming them, so no network is needed.
 # Needs: the built hunter (build/default), xvfb, imagemagick, sqlite3, fonts-dejavu-core.
@@ -55,6 +56,16 @@ view() {
   echo "wrote $1"
 }
 start='frame 3 click 640 90\n'
+# The view from the stand: level 2 is played by day, 3 at dawn and 4 at dusk.
+stand() {
+  xvfb-run -a -s "-screen 0 1280x720x24" "$hunter" screenshot --data-dir "$work/stand$2" --level "$2" --bot \
+    --script "$work/start.txt" --frames 40 "$1" >/dev/null 2>&1
+  echo "wrote $1"
+}
+printf "$start" > "$work/start.txt"
+stand docs/normal.png 2
+stand docs/dawn.png 3
+stand docs/dusk.png 4
 # The scope (its button, then the zoom slider pushed up) on the deer the hunter is aiming at.
 view docs/scope.png 80 "${start}frame 12 click 990 80\nframe 20 touch 1 began 30 250\nframe 22 touch 1 moved 30 300\nframe 24 touch 1 moved 30 330\nframe 26 touch 1 ended 30 330\n"
 # Thermal vision (T) through the scope.
