@@ -1,6 +1,7 @@
 // The player rig of the play scene: the view with its main, scope and thermal animal cameras,
 // the guns and the barrel, the player's position object with the look limits, the spawn points
 // of every mission, and the two bullet cameras with their bullet models.
+#include "content/BulletMesh.h"
 #include "content/GunModel.h"
 #include "content/PlaySceneParts.h"
 #include "content/UiBuild.h"
@@ -26,9 +27,9 @@ namespace {
 GameObject& makeBulletModel(Build& s, int children) {
   GameObject& t = s.e.createTemplate("BulletModel");
   GameObject& model = s.e.createObject("Model", &t);
-  auto& r = model.addComponent<Renderer>("capsule");
-  r.localBounds = Bounds{{0, 0, 0}, {0.02f, 0.02f, 0.06f}};
-  r.tint = Color{0.8f, 0.6f, 0.2f, 1};
+  auto& r = model.addComponent<Renderer>("mesh", std::make_shared<Material>());
+  r.mesh = bulletMesh();
+  r.localBounds = r.mesh->bounds();
   for (int i = 1; i < children; ++i) {
     GameObject& point = s.e.createObject("Point " + std::to_string(i), &t);
     point.transform().setLocalPosition({0, 0.05f * i, -0.3f * i});

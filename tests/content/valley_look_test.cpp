@@ -5,13 +5,47 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
+#include "content/BulletMesh.h"
 #include "content/ValleyLook.h"
 #include "content/ValleyMeshes.h"
 
 namespace hunter {
 namespace {
+
+// Closed: a cap and the side it closes may have their own vertices (for a crisp edge), so edges
+// are matched by where their ends are; each must be walked once each way. Facing out: positive
+// volume, and the faces agree with their vertex normals.
+void expectClosedAndFacingOut(const Mesh& m, double minVolume) {
+  auto key = [&](uint32_t i) {
+    const Vec3 p = m.vertices[i].position * 1e5f;
+    return std::tuple{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
+  };
+  std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+  for (size_t i = 0; i < m.indices.size(); i += 3)
+    for (size_t k = 0; k < 3; ++k) {
+      const auto from = key(m.indices[i + k]), to = key(m.indices[i + (k + 1) % 3]);
+      edges[{from, to}] += 1;
+      edges[{to, from}] -= 1;
+    }
+  int open = 0;
+  for (const auto& [edge, balance] : edges) open += balance != 0;
+  EXPECT_EQ(open, 0) << "edges walked one way only";
+  double volume = 0;
+  int agree = 0, faces = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
+    volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
+    const Vec3 n = glm::cross(b.position - a.position, d.position - a.position);
+    if (glm::length(n) < 1e-10f) continue;
+    ++faces;
+    agree += glm::dot(n, a.normal + b.normal + d.normal) > 0;
+  }
+  EXPECT_GT(volume, minVolume);
+  EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.97f);
+}
 
 struct SceneryCase {
   const char* name;
@@ -44,35 +78,7 @@ TEST_P(SceneryMesh, IsClosedFacesOutAndFitsItsBox) {
     const Mesh m = buildSceneryMesh(c.kind, seed);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
-    // Closed: a cap and the side it closes have their own vertices (for a crisp edge), so edges
-    // are matched by where their ends are; each must be walked once each way.
-    auto key = [&](uint32_t i) {
-      const Vec3 p = m.vertices[i].position * 1e5f;
-      return std::tuple{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
-    };
-    std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
-    for (size_t i = 0; i < m.indices.size(); i += 3)
-      for (size_t k = 0; k < 3; ++k) {
-        const auto from = key(m.indices[i + k]), to = key(m.indices[i + (k + 1) % 3]);
-        edges[{from, to}] += 1;
-        edges[{to, from}] -= 1;
-      }
-    int open = 0;
-    for (const auto& [edge, balance] : edges) open += balance != 0;
-    EXPECT_EQ(open, 0) << "edges walked one way only";
-    // Facing out: positive volume, and the faces agree with their vertex normals.
-    double volume = 0;
-    int agree = 0, faces = 0;
-    for (size_t i = 0; i < m.indices.size(); i += 3) {
-      const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
-      volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
-      const Vec3 n = glm::cross(b.position - a.position, d.position - a.position);
-      if (glm::length(n) < 1e-10f) continue;
-      ++faces;
-      agree += glm::dot(n, a.normal + b.normal + d.normal) > 0;
-    }
-    EXPECT_GT(volume, 0.01);
-    EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.97f);
+    expectClosedAndFacingOut(m, 0.01);
     const Vec3 size = m.bounds().size();
     for (int axis = 0; axis < 3; ++axis) {
       EXPECT_GE(size[axis], c.minSize[axis]) << "axis " << axis;
@@ -91,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SceneryMesh,
                                            SceneryCase{"broadleaf", SceneryKind::Broadleaf, {0.6f, 0.9f, 0.6f}, {1.2f, 1.15f, 1.2f}},
                                            SceneryCase{"rock", SceneryKind::Rock, {0.7f, 0.6f, 0.7f}, {1.4f, 1.2f, 1.4f}}),
                          sceneryName);
+
+TEST(BulletMeshTest, IsAClosedCopperSpitzerAlongZWithGroovesThatShowItsSpin) {
+  const Mesh m = buildBulletMesh();
+  expectClosedAndFacingOut(m, 5e-5);  // about a 4 cm by 12 cm spitzer
+  const Bounds b = m.bounds();
+  EXPECT_NEAR(b.size().z, 0.12f, 1e-4f);
+  EXPECT_NEAR(b.size().x, 0.04f, 2e-3f);
+  EXPECT_NEAR(b.size().y, 0.04f, 2e-3f);
+  // Pointed at +z: the front end is much narrower than the base.
+  float frontRadius = 0, baseRadius = 0;
+  for (const Mesh::Vertex& v : m.vertices) {
+    const float r = glm::length(Vec2(v.position.x, v.position.y));
+    if (v.position.z > 0.05f) frontRadius = std::max(frontRadius, r);
+    if (v.position.z < -0.05f) baseRadius = std::max(baseRadius, r);
+  }
+  EXPECT_LT(frontRadius, baseRadius * 0.6f);
+  std::set<std::tuple<float, float, float>> colours;
+  for (const Mesh::Vertex& v : m.vertices) colours.insert({v.color.r, v.color.g, v.color.b});
+  EXPECT_GE(colours.size(), 2u) << "one flat colour would hide the spin";
+}
 
 TEST(GroundDetail, IsMidGreyRepeatsWithoutASeamAndFollowsTheSeed) {
   const Image a = makeGroundDetail(5), b = makeGroundDetail(5), other = makeGroundDetail(6);
