@@ -68,7 +68,7 @@ int runCampaignCommand(const AppOptions& o) {
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
+  if (pilot.finished()) std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
 
   std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s %5s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
               "coins", "game time", "tries");
@@ -101,7 +101,8 @@ int runCampaignCommand(const AppOptions& o) {
   std::printf("wall time %.1f s\n", wall);
   engine.reset();
   std::filesystem::remove_all(dir);
-  return 0;
+  // A run that lost a mission, or got stuck, is a failed run for whoever checks the exit code.
+  return wins == total ? 0 : 1;
 }
 
 }  // namespace hunter

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fixtures/TempDir.h"
@@ -59,6 +60,24 @@ TEST(HunterExecutable, DamagedLevelDataFromEitherSourceStopsWithExitCodeTwoAndOn
     EXPECT_NE(r.err.find("exactly 31"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("level 1:"), std::string::npos) << "no mission was played: " << r.out;
   }
+}
+
+// A level the hunter cannot win (no time on its clock) fails the campaign's run, and the levels
+// after it are never reached.
+TEST(HunterExecutable, CampaignWithALostLevelExitsWithCodeOne) {
+  testing::TempDir dir("hunter-campaign-lost");
+  fs::copy(HUNTER_SOURCE_ASSETS, dir.path() / "assets", fs::copy_options::recursive);
+  std::ifstream in(fs::path(HUNTER_SOURCE_ASSETS) / "levels.json");
+  std::string levels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clock = "\"timeLimit\": 240.0";
+  const size_t at = levels.find(clock);
+  ASSERT_NE(at, std::string::npos) << "level 1's clock in levels.json";
+  levels.replace(at, clock.size(), "\"timeLimit\": 1");
+  std::ofstream(dir.path() / "assets" / "levels.json") << levels;
+  RunOutput r = runHunter("", "campaign --bot --assets-dir " + (dir.path() / "assets").string(), dir.path());
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("level 2     locked"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("won 25 of 55"), std::string::npos) << r.out;
 }
 
 const char* const kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR";
