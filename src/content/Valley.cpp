@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/ValleyGrass.h"
 #include "content/ValleyLook.h"
 #include "content/ValleyMeshes.h"
 #include "platform/app_services.h"
@@ -148,13 +149,26 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   terrain.setLayer(gameLayers::kTerrain);
   if (play) terrain.addComponent<TerrainCollider>().setTerrainData(valley.terrain);
   auto ground = paint("ground", colors::white);
-  ground->setFloat("_WaterLevel", 1.6f);  // the river bed lies at 1 m: the renderer floods it
+  constexpr float kWaterLevel = 1.6f;
+  ground->setFloat("_WaterLevel", kWaterLevel);  // the river bed lies at 1 m: the renderer floods it
   ground->mainTexture = groundDetailTexture();
   ground->setFloat("_DetailTiles", kGroundDetailTiles);
   auto& groundRenderer = terrain.addComponent<Renderer>("terrain", ground);
   groundRenderer.terrain = std::make_shared<TerrainData>(valley.terrain);
 
   auto scenery = paint("scenery", colors::white);  // the meshes carry their colours
+  // One meadow per quality preset's vegetation share; the preset in force picks the one drawn.
+  GameObject& meadow = engine.createObject("Meadow");
+  auto& byQuality = meadow.addComponent<MeadowByQuality>();
+  for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
+    auto& mesh = valley.meadows[q.vegetationDensity];
+    if (!mesh) mesh = std::make_shared<const Mesh>(buildMeadow(valley.terrain, stands, q.vegetationDensity, kWaterLevel, 7));
+    auto& r = engine.createObject("Grass", &meadow).addComponent<Renderer>("mesh", scenery);
+    r.mesh = mesh;
+    r.localBounds = mesh->bounds();
+    r.castShadows = false;
+    byQuality.choices.push_back({q.vegetationDensity, &r});
+  }
   auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");
   for (size_t i = 0; i < valley.props.size(); ++i) {

@@ -2,11 +2,14 @@
 // The outdoor valley every mission plays in: a 256 m square of rolling, height-mapped hills with
 // a river across it, flattened around the hunting stands, with trees and rocks that block both
 // bullets and walkers. Built the same way every time (seeded), so levels can be designed on it.
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "content/ContentData.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
+#include "platform/render_data.h"
 #include "platform/terrain.h"
 
 namespace hunter {
@@ -22,6 +25,8 @@ struct Valley {
   TerrainData terrain;
   std::vector<ValleyProp> props;
   std::vector<NavObstacle> obstacles() const;
+  // The grass around the stands by density, made the first time a scene shows it.
+  mutable std::map<float, std::shared_ptr<const Mesh>> meadows;
 };
 
 // The valley for these stands: the ground around each stand and in front of it is kept open.

@@ -9,8 +9,10 @@
 #include <tuple>
 
 #include "content/BulletMesh.h"
+#include "content/ValleyGrass.h"
 #include "content/ValleyLook.h"
 #include "content/ValleyMeshes.h"
+#include "platform/engine.h"
 
 namespace hunter {
 namespace {
@@ -116,6 +118,62 @@ TEST(BulletMeshTest, IsAClosedCopperSpitzerAlongZWithGroovesThatShowItsSpin) {
   std::set<std::tuple<float, float, float>> colours;
   for (const Mesh::Vertex& v : m.vertices) colours.insert({v.color.r, v.color.g, v.color.b});
   EXPECT_GE(colours.size(), 2u) << "one flat colour would hide the spin";
+}
+
+TerrainData slope() {
+  TerrainData t;
+  t.resolution = 33;
+  t.size = 128;
+  t.origin = {-64, 0, -64};
+  t.heights.resize(33 * 33);
+  for (int z = 0; z < 33; ++z)
+    for (int x = 0; x < 33; ++x) t.heights[static_cast<size_t>(z * 33 + x)] = static_cast<float>(x) * 0.25f;  // rising east
+  return t;
+}
+
+TEST(Meadow, FollowsTheSeedThinsWithDensityAndDistanceAndKeepsOutOfTheWater) {
+  const TerrainData t = slope();
+  const std::vector<StandData> stands = {{"stand", 0, 0, 0}};
+  const float water = 2;  // the slope lies under water west of x = -32
+  const Mesh full = buildMeadow(t, stands, 1, water, 3), again = buildMeadow(t, stands, 1, water, 3);
+  const Mesh thin = buildMeadow(t, stands, 0.25f, water, 3), none = buildMeadow(t, stands, 0, water, 3);
+  ASSERT_FALSE(full.vertices.empty());
+  EXPECT_EQ(full.indices, again.indices);
+  EXPECT_EQ(full.vertices.back().position, again.vertices.back().position);
+  EXPECT_NE(full.vertices.back().position, buildMeadow(t, stands, 1, water, 4).vertices.back().position);
+  EXPECT_TRUE(none.vertices.empty());
+  EXPECT_LT(thin.vertices.size(), full.vertices.size() / 2);
+  int nearStand = 0, farOut = 0;
+  for (const Mesh::Vertex& v : full.vertices) {
+    const float d = std::hypot(v.position.x, v.position.z);
+    ASSERT_LT(d, kMeadowRadius + 1);
+    ASSERT_GT(d, 1.5f) << "nothing under the stand's legs";
+    const float ground = t.heightAt(v.position.x, v.position.z);
+    ASSERT_GE(ground, water) << "no grass in the river";
+    ASSERT_LT(v.position.y - ground, 0.8f) << "tufts stay knee-high";
+    nearStand += d < 12;
+    farOut += d > 30;
+  }
+  // Per square metre the ring near the stand is much thicker than the one far out.
+  const double nearArea = 12.0 * 12.0, farArea = double(kMeadowRadius) * kMeadowRadius - 30.0 * 30.0;
+  EXPECT_GT(nearStand / nearArea, 4 * (farOut / farArea));
+}
+
+TEST(Meadow, TheQualityPresetPicksTheDensityDrawn) {
+  Engine engine;
+  GameObject& o = engine.createObject("Meadow");
+  auto& pick = o.addComponent<MeadowByQuality>();
+  std::vector<Renderer*> drawn;
+  for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
+    drawn.push_back(&engine.createObject("Grass", &o).addComponent<Renderer>("mesh"));
+    pick.choices.push_back({q.vegetationDensity, drawn.back()});
+  }
+  auto& quality = engine.service<QualitySettings>();
+  for (int level = 0; level < quality.presetCount(); ++level) {
+    quality.setQualityLevel(level);
+    engine.step(0.02);
+    for (int i = 0; i < quality.presetCount(); ++i) EXPECT_EQ(drawn[static_cast<size_t>(i)]->enabled(), i == level) << level;
+  }
 }
 
 TEST(GroundDetail, IsMidGreyRepeatsWithoutASeamAndFollowsTheSeed) {
