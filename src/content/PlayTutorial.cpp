@@ -32,7 +32,7 @@ void buildTutorial(Build& s, GameObject& after) {
   GameObject& root = e.createObject("Tutorial", &after);
   root.addComponent<UiRect>().stretch();
   auto& t = root.addComponent<TUTORIALCONTROLLER>();
-  t.TapToAim = &hint(e, root, "TapToAim", ui::kCentre, {0, 140}, "Drag anywhere to aim");
+  t.TapToAim = &hint(e, root, "TapToAim", ui::kCentre, {0, 140}, "Move the mouse to aim");
   t.Zoom = &hint(e, root, "Zoom", ui::kBottomRight, {-120, 140}, "Open the scope to zoom in");
   t.Fire = &hint(e, root, "Fire", ui::kBottomRight, {-20, 230}, "Press FIRE to shoot");
   // The controls come one by one with their hints.
