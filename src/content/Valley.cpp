@@ -157,17 +157,22 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   groundRenderer.terrain = std::make_shared<TerrainData>(valley.terrain);
 
   auto scenery = paint("scenery", colors::white);  // the meshes carry their colours
-  // One meadow per quality preset's vegetation share; the preset in force picks the one drawn.
-  GameObject& meadow = engine.createObject("Meadow");
-  auto& byQuality = meadow.addComponent<MeadowByQuality>();
-  for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
-    auto& mesh = valley.meadows[q.vegetationDensity];
-    if (!mesh) mesh = std::make_shared<const Mesh>(buildMeadow(valley.terrain, stands, q.vegetationDensity, kWaterLevel, 7));
-    auto& r = engine.createObject("Grass", &meadow).addComponent<Renderer>("mesh", scenery);
-    r.mesh = mesh;
-    r.localBounds = mesh->bounds();
-    r.castShadows = false;
-    byQuality.choices.push_back({q.vegetationDensity, &r});
+  // Per stand, one meadow per quality preset's vegetation share; the preset in force picks the one
+  // drawn, and a stand's meadow out of view is culled with its box.
+  for (size_t i = 0; i < stands.size(); ++i) {
+    GameObject& meadow = engine.createObject("Meadow " + std::to_string(i));
+    auto& byQuality = meadow.addComponent<MeadowByQuality>();
+    for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
+      auto& mesh = valley.meadows[{i, q.vegetationDensity}];
+      if (!mesh)
+        mesh = std::make_shared<const Mesh>(
+            buildMeadow(valley.terrain, {stands[i]}, q.vegetationDensity, kWaterLevel, 7 + static_cast<uint32_t>(i)));
+      auto& r = engine.createObject("Grass", &meadow).addComponent<Renderer>("mesh", scenery);
+      r.mesh = mesh;
+      r.localBounds = mesh->bounds();
+      r.castShadows = false;
+      byQuality.choices.push_back({q.vegetationDensity, &r});
+    }
   }
   auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");

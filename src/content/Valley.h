@@ -3,6 +3,7 @@
 // a river across it, flattened around the hunting stands, with trees and rocks that block both
 // bullets and walkers. Built the same way every time (seeded), so levels can be designed on it.
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct Valley {
   TerrainData terrain;
   std::vector<ValleyProp> props;
   std::vector<NavObstacle> obstacles() const;
-  // The grass around the stands by density, made the first time a scene shows it.
-  mutable std::map<float, std::shared_ptr<const Mesh>> meadows;
+  // The grass around each stand by density, made the first time a scene shows it.
+  mutable std::map<std::pair<size_t, float>, std::shared_ptr<const Mesh>> meadows;
 };
 
 // The valley for these stands: the ground around each stand and in front of it is kept open.

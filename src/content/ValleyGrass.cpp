@@ -10,7 +10,7 @@
 namespace hunter {
 namespace {
 
-constexpr float kSpacing = 0.8f;  // metres between candidate tufts on the jittered grid
+constexpr float kSpacing = 1.0f;  // metres between candidate tufts on the jittered grid
 
 void blade(Mesh& m, Vec3 root, float angle, float width, float height, float lean, Color base, Color tip) {
   const Vec3 side(std::cos(angle) * width * 0.5f, 0, std::sin(angle) * width * 0.5f);
@@ -50,14 +50,14 @@ Mesh buildMeadow(const TerrainData& t, const std::vector<StandData>& stands, flo
         const float d = std::hypot(x - s.x, z - s.z);
         if (d > kMeadowRadius || d < 2.2f) continue;
         const float near = 1.0f - d / kMeadowRadius;
-        if (keep > density * near * std::sqrt(near) * 2.2f) continue;
+        if (keep > density * near * near * 1.4f) continue;
         const float ground = t.heightAt(x, z);
         if (ground < waterLevel + 0.3f) continue;
         const Vec3 root(x, ground - 0.03f, z);
         const Color base{0.20f, 0.32f, 0.11f, 1};
         const Color tip{0.52f + 0.1f * hue, 0.62f, 0.26f, 1};
-        for (int b = 0; b < 4; ++b)
-          blade(m, root, angle + static_cast<float>(b) * 0.8f, 0.15f, height * (0.75f + 0.12f * static_cast<float>(b)),
+        for (int b = 0; b < 3; ++b)
+          blade(m, root, angle + static_cast<float>(b) * 1.05f, 0.15f, height * (0.75f + 0.12f * static_cast<float>(b)),
                 0.1f, base, tip);
         if (flower < 0.1f) {
           const Color petal = flowers[static_cast<size_t>(hue * 2.99f)];

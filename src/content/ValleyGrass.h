@@ -1,5 +1,5 @@
 #pragma once
-// Grass tufts and wild flowers around the hunting stands: one mesh per density, each tuft four
+// Grass tufts and wild flowers around the hunting stands: one mesh per density, each tuft three
 // crossed blades seen from both sides, standing on the terrain, thick near a stand and thinning
 // out with distance (and absent from the river and under the stand's legs). Built once per
 // density; the quality preset's vegetation share picks which one is drawn.
@@ -15,9 +15,9 @@
 
 namespace hunter {
 
-inline constexpr float kMeadowRadius = 42;  // metres around a stand with any grass
+inline constexpr float kMeadowRadius = 30;  // metres around a stand with any grass
 
-// The tufts for these stands at `density` (0..1 of the full meadow). The same for a seed.
+// The tufts for these stands at `density`; a stand's own meadow is culled with it when out of view (0..1 of the full meadow). The same for a seed.
 Mesh buildMeadow(const TerrainData& terrain, const std::vector<StandData>& stands, float density, float waterLevel,
                  uint32_t seed);
 

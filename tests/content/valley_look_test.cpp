@@ -151,11 +151,11 @@ TEST(Meadow, FollowsTheSeedThinsWithDensityAndDistanceAndKeepsOutOfTheWater) {
     const float ground = t.heightAt(v.position.x, v.position.z);
     ASSERT_GE(ground, water) << "no grass in the river";
     ASSERT_LT(v.position.y - ground, 0.8f) << "tufts stay knee-high";
-    nearStand += d < 12;
-    farOut += d > 30;
+    nearStand += d < 8;
+    farOut += d > kMeadowRadius * 0.7f;
   }
   // Per square metre the ring near the stand is much thicker than the one far out.
-  const double nearArea = 12.0 * 12.0, farArea = double(kMeadowRadius) * kMeadowRadius - 30.0 * 30.0;
+  const double nearArea = 8.0 * 8.0, farArea = double(kMeadowRadius) * kMeadowRadius * (1 - 0.49);
   EXPECT_GT(nearStand / nearArea, 4 * (farOut / farArea));
 }
 
