@@ -3,7 +3,8 @@
 # from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/;
 # and the view from the stand by day, at dawn and at dusk (levels 2, 3 and 4), the scope, thermal
 # vision and the bullet camera, drawn by `hunter screenshot` (the last three on level 2 with the
-# built-in hunter aiming; it fires at about frame 95).
+# built-in hunter aiming; it fires at about frame 95); and on level 10, aimed by the mouse as a
+# player would, the scope on a boar and a bear charging the stand.
 # The main menu's icons come from the icon cache: two icons drawn here with ImageMagick and a
 # saved catalogue naming them, so no network is needed.
 # Needs: the built hunter (build/default), xvfb, imagemagick, sqlite3, fonts-dejavu-core.
@@ -72,3 +73,34 @@ view docs/scope.png 80 "${start}frame 12 click 990 80\nframe 20 touch 1 began 30
 view docs/thermal.png 85 "${start}frame 40 key t down\nframe 41 key t up\nframe 45 click 990 80\n"
 # The bullet camera riding beside the shot.
 view docs/bullet_camera.png 250 "$start"
+
+# aimed OUT GUN FRAMES SCRIPT-LINES: level 10 with GUN, aimed by SCRIPT-LINES (no bot).
+# The hunt locks the pointer once started, so each "mouse move" turns the view by its distance
+# from the last one: 0.08 degrees a pixel in the open view and 0.05 in the scope, each divided
+# by the zoom slider's value (outside the scope it rests at the gun's lowest zoom, 2 for gun 9).
+# The slider's track runs from y 170 (weakest) to 470 (strongest); the right button opens the
+# scope, the left one fires. (Scripts have no wheel event, so the zoom is dragged.)
+aimed() {
+  printf "$4" > "$work/aimed.txt"
+  xvfb-run -a -s "-screen 0 1280x720x24" "$hunter" screenshot --data-dir "$work/aimed$3" --level 10 \
+    --gun "$2" --script "$work/aimed.txt" --frames "$3" "$1" >/dev/null 2>&1
+  echo "wrote $1"
+}
+# Start with the mouse at the centre; the turn to the right over the river finds the boar.
+turn='frame 1 mouse move 640 360\nframe 3 click 640 90\n'
+# The scope on a boar: the Valley King (gun 9), the scope at about 5x, re-aimed on the boar
+# walking by the river, then zoomed to about 16x and re-aimed once more.
+aimed docs/scope_boar.png 9 80 "${turn}frame 10 mouse move 1264 360\nframe 12 mouse move 1264 80\n\
+frame 20 mouse 1 down\nframe 21 mouse 1 up\n\
+frame 30 touch 1 began 30 250\nframe 32 touch 1 moved 30 300\nframe 34 touch 1 moved 30 376\nframe 36 touch 1 ended 30 376\n\
+frame 62 mouse move 1183 80\n\
+frame 64 touch 2 began 30 376\nframe 66 touch 2 moved 30 420\nframe 68 touch 2 moved 30 458\nframe 70 touch 2 ended 30 458\n\
+frame 72 mouse move 1043 62\n"
+# A charging bear: a shot into the meadow at frame 20 sets the bear on the stand; the scope
+# (the Ranch Hand near its strongest zoom, the readout clear of the slider's handle) follows it
+# in from about 50 m to 15 m.
+aimed docs/charging_bear.png 0 510 "${turn}frame 10 mouse move 900 360\nframe 12 mouse move 900 300\n\
+frame 20 mouse 0 down\nframe 21 mouse 0 up\n\
+frame 355 mouse move 879 180\nframe 358 mouse 1 down\nframe 359 mouse 1 up\n\
+frame 365 touch 1 began 30 250\nframe 367 touch 1 moved 30 350\nframe 369 touch 1 moved 30 458\nframe 371 touch 1 ended 30 458\n\
+frame 470 mouse move 879 -249\n"
