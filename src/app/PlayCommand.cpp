@@ -75,6 +75,8 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   req.gun = o.gun;
   WindowedOptions w;
   w.printFrameStats = o.frameStats;
+  w.quality = o.quality;
+  if (o.noDynamicResolution) w.dynamicResolution = false;
   if (o.noVsync) {
     w.window.vsync = false;
     w.window.maxFps = 0;

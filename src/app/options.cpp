@@ -189,6 +189,12 @@ class CommandLine {
   void windowed(CLI::App& a) {
     a.add_flag("--frame-stats", o_.frameStats, "windowed: print frame time and peak memory at exit");
     a.add_flag("--no-vsync", o_.noVsync, "windowed: draw as fast as possible (no vsync, no frame limit)");
+    a.add_option_function<int>("--quality", [this](const int& q) { o_.quality = q; },
+                               "windowed: graphics quality 0 (low), 1 (medium, the default) or 2 (high) for this run")
+        ->check(CLI::Range(0, 2))
+        ->type_name("Q");
+    a.add_flag("--no-dynamic-resolution", o_.noDynamicResolution,
+               "windowed: keep the quality's render scale instead of lowering it to hold 60 frames a second");
   }
 
   // HUNTER_ASSETS stands in for --assets-dir when the option is not given (an empty value is unset).

@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
 #include "platform/app_services.h"
 #include "platform/audio.h"
+#include "platform/dynamic_resolution.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -16,6 +20,7 @@
 #include "platform/scenes.h"
 #include "platform/screenshot.h"
 #include "services/ToastHelper.h"
+#include "platform/settings_store.h"
 
 namespace hunter {
 namespace {
@@ -47,9 +52,21 @@ void tellOnceWhenProgressCannotBeSaved(Engine& engine, bool& told) {
   told = true;
 }
 
+// The GL driver allocates and frees several megabytes every frame; with glibc's defaults each free
+// hands the top of the heap back to the system and the next frame faults it in again page by page
+// (a tenth of a two-core frame). Keep freed memory for reuse instead.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 }  // namespace
 
 int runWindowed(Engine& engine, const WindowedOptions& options) {
+  keepFreedMemory();
   std::string error;
   std::unique_ptr<GameWindow> window = GameWindow::open(options.window, &error);
   if (!window) {
@@ -76,6 +93,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     engine.service<AudioSystem>().setBackend(std::move(speakers));
   }
   engine.setClock(std::make_unique<WallClock>());
+  if (options.quality) engine.service<QualitySettings>().setQualityLevel(*options.quality);
   if (options.start) {
     engine.beginBatch();
     options.start(engine);
@@ -85,6 +103,15 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> frameMs;
   frameMs.reserve(4096);
+  std::vector<double> renderScales;
+  renderScales.reserve(4096);
+  // Dynamic resolution holds the display's period (60 Hz when the rate is not known or not
+  // limited) from each frame's work: stepping, drawing and the swap, not the limiter's sleep.
+  QualitySettings& quality = engine.service<QualitySettings>();
+  DynamicResolution::Config dynamicConfig;
+  dynamicConfig.swapWaits = window->vsync();
+  DynamicResolution dynamic(dynamicConfig);
+  dynamic.setBudgetMs(1000.0 / (window->limiterRate() > 0 ? window->limiterRate() : FrameLimiter::kFallbackHz));
   Clock::time_point previousStart{};
   int frames = 0;
   bool paused = false;
@@ -97,6 +124,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
       render.setSuspended(true);
       window->waitForEvents(100);
       previousStart = {};
+      dynamic.reset();
       continue;
     }
     if (paused) {
@@ -113,6 +141,13 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     tellOnceWhenProgressCannotBeSaved(engine, toldCannotSave);
     gpu->present(window->drawableWidth(), window->drawableHeight());
     window->swapBuffers();
+    renderScales.push_back(quality.renderScale());
+    if (options.dynamicResolution.value_or(dynamicResolutionEnabled(engine.store()))) {
+      quality.setDynamicScale(dynamic.addFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count()));
+    } else if (quality.dynamicScale() < 1) {
+      dynamic.reset();
+      quality.setDynamicScale(1);
+    }
     window->limitFrameRate();
     ++frames;
     if (options.maxFrames && frames >= *options.maxFrames) break;
@@ -122,12 +157,19 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   stats.frames = frames;
   stats.medianMs = percentile(frameMs, 0.5);
   stats.p95Ms = percentile(frameMs, 0.95);
+  stats.p99Ms = percentile(frameMs, 0.99);
   stats.peakMemoryMiB = peakMemoryMiB();
   stats.device = device;
+  // Where dynamic resolution settled: the median over the second half of the run.
+  stats.renderScale = percentile(std::vector<double>(renderScales.begin() + static_cast<long>(renderScales.size() / 2),
+                                                     renderScales.end()),
+                                 0.5);
   if (options.printFrameStats)
-    std::printf("hunter: %d frames at %dx%d on %s: frame time median %.2f ms, 95th percentile %.2f ms; peak memory %.1f MiB\n",
-                stats.frames, window->drawableWidth(), window->drawableHeight(), device.c_str(), stats.medianMs,
-                stats.p95Ms, stats.peakMemoryMiB);
+    std::printf("hunter: %d frames at %dx%d on %s, quality %d: frame time median %.2f ms, 95th percentile %.2f ms, "
+                "99th percentile %.2f ms; render scale %.2f; peak memory %.1f MiB\n",
+                stats.frames, window->drawableWidth(), window->drawableHeight(), device.c_str(),
+                quality.qualityLevel(), stats.medianMs, stats.p95Ms, stats.p99Ms, stats.renderScale,
+                stats.peakMemoryMiB);
   if (options.stats) *options.stats = stats;
 
   // GPU objects go while the context still exists; the engine may live on headless.

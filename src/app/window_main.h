@@ -17,6 +17,8 @@ struct FrameStats {
   int frames = 0;
   double medianMs = 0;
   double p95Ms = 0;
+  double p99Ms = 0;
+  double renderScale = 1;    // of the 3D view over the second half of the run (dynamic resolution)
   double peakMemoryMiB = 0;  // VmHWM of the process (0 when unknown)
   std::string device;        // the OpenGL renderer
 };
@@ -26,6 +28,10 @@ struct WindowedOptions {
   bool sound = true;               // the SDL sound device (the null backend when off)
   std::optional<int> maxFrames;    // stop after this many frames (smoke runs, measurements)
   bool printFrameStats = false;    // frame time median / 95th percentile and peak memory at exit
+  std::optional<int> quality;      // the graphics quality level, set before `start`
+  // Dynamic resolution on or off for this run whatever the saved setting says (unset: the
+  // store's kDynamicResolutionKey decides, frame by frame).
+  std::optional<bool> dynamicResolution;
   // Runs once the window, renderer and sound are up, before the first frame (build or load the
   // first scene here).
   std::function<void(Engine&)> start;

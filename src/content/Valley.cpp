@@ -201,6 +201,7 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     r.mesh = variants[(i / 3) % variants.size()];
     r.localBounds = r.mesh->bounds();
     r.tint = Color{shade, shade, shade, 1};
+    r.vegetation = true;  // far ones thinned on the lower quality presets
     r.blobShadow = kind == SceneryKind::Rock ? std::max(p.size.x, p.size.z) * 0.6f
                    : kind == SceneryKind::Broadleaf ? h * 0.42f : h * 0.3f;
   }

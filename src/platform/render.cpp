@@ -44,6 +44,7 @@ struct Prepared {
   Bounds bounds;
   bool transparent = false;
   bool terrain = false;
+  bool thinned = false;  // vegetation left out beyond the full-density range
 };
 
 std::optional<Prepared> prepare(const Renderer& r) {
@@ -131,11 +132,24 @@ float heatOf(const Renderer& renderer, const Material* material, const Color& co
   return 0.06f + 0.22f * clamp01(luminance(color));
 }
 
+bool keepsVegetation(const Vec3& centre, float density) {
+  if (density >= 1) return true;
+  if (density <= 0) return false;
+  // Decimetre cells of the ground position: a prop that does not move keeps its answer, and the
+  // parts of one tree (stacked on one spot) go or stay together.
+  const auto cell = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(std::floor(v * 10.0f))); };
+  return hashUnit(cell(centre.x), cell(centre.z), 7) < density;
+}
+
 FrameDescription describeFrame(Engine& engine) {
   FrameDescription f;
   RenderSettings& rs = engine.service<RenderSettings>();
+  const QualitySettings& quality = engine.service<QualitySettings>();
   f.width = rs.screenWidth();
   f.height = rs.screenHeight();
+  f.renderScale = quality.renderScale();
+  f.perPixelLighting = quality.current().perPixelLighting;
+  f.effects = quality.current().effects;
   f.frame = engine.time().frameCount();
   f.fog = rs.fog;
   f.fogColor = rs.fogColor;
@@ -145,14 +159,18 @@ FrameDescription describeFrame(Engine& engine) {
   f.sunDirection = glm::length(rs.sunDirection) > 1e-6f ? glm::normalize(rs.sunDirection) : Vec3(0, 1, 0);
   f.sunColor = rs.sunColor;
   f.cloudCover = clamp01(rs.cloudCover);
-  f.fineDetail = engine.service<QualitySettings>().qualityLevel() >= 1;
-  const float drawDistance = engine.service<QualitySettings>().current().drawDistance;
-  const bool shadows = engine.service<QualitySettings>().current().shadows;
+  f.fineDetail = quality.qualityLevel() >= 1;
+  const float drawDistance = quality.current().drawDistance;
+  const bool shadows = quality.current().shadows;
+  const float vegetationDensity = quality.current().vegetationDensity;
 
   std::vector<Prepared> prepared;
   for (const Renderer* r : engine.findObjectsOfType<Renderer>())
     if (r->enabled())
-      if (auto p = prepare(*r)) prepared.push_back(std::move(*p));
+      if (auto p = prepare(*r)) {
+        p->thinned = r->vegetation && !keepsVegetation(p->bounds.center, vegetationDensity);
+        prepared.push_back(std::move(*p));
+      }
 
   std::vector<const Outline*> outlines;
   for (const Outline* o : engine.findObjectsOfType<Outline>())
@@ -190,6 +208,7 @@ FrameDescription describeFrame(Engine& engine) {
       if (!seesLayer(*cam, object)) continue;
       const float distance = distanceToBox(pass.position, p.bounds);
       if (!p.terrain && distance > reach) continue;
+      if (p.thinned && distance > kVegetationFullDensityRange) continue;
       if (!testPlanesAABB(planes, p.bounds)) continue;
       DrawItem item = p.item;
       item.distance = p.terrain ? distance : glm::length(p.bounds.center - pass.position);

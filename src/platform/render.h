@@ -109,6 +109,11 @@ struct CameraPass {
 
 struct FrameDescription {
   int width = 0, height = 0;  // pixels of the target (RenderSettings' screen size)
+  // The 3D view is drawn at this share of the target's size on each side and scaled up under the
+  // HUD, which keeps the full size (cameras' pixel rects stay in the target's pixels).
+  float renderScale = 1;
+  bool perPixelLighting = false;  // the quality preset's lighting and extras
+  bool effects = true;
   int64_t frame = 0;
   bool fog = false;
   Color fogColor;
@@ -125,13 +130,18 @@ struct FrameDescription {
 };
 
 // What the engine's cameras see now. Layers come from each camera's culling mask; renderers on
-// inactive objects, disabled renderers, those beyond the quality preset's draw distance and those
-// outside a camera's view volume are left out.
+// inactive objects, disabled renderers, those beyond the quality preset's draw distance, the
+// vegetation its density thins out and those outside a camera's view volume are left out.
 FrameDescription describeFrame(Engine& engine);
 
 // The heat a renderer shows in the thermal view: the material's "_Heat" when set (whatever should
 // glow, an animal, says so there), else cold for terrain and cool, after brightness, for the rest.
 float heatOf(const Renderer& renderer, const Material* material, const Color& color);
+
+// Whether a vegetation renderer whose box is centred at `centre` is one of the share `density`
+// kept beyond the full-density range: the same ones every frame, chosen by where they stand on
+// the ground (x, z), so the parts of one tree go or stay together.
+bool keepsVegetation(const Vec3& centre, float density);
 
 class RenderBackend {
  public:

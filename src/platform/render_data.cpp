@@ -135,6 +135,7 @@ Renderer::Renderer(const Renderer& other)
       tint(other.tint),
       castShadows(other.castShadows),
       blobShadow(other.blobShadow),
+      vegetation(other.vegetation),
       terrain(other.terrain),
       mesh(other.mesh),
       pose(other.pose),
@@ -188,12 +189,19 @@ void RenderSettings::setScreenSize(int width, int height) {
 }
 
 QualitySettings::QualitySettings(Engine&) {
+  // Medium is what a two-core software renderer holds at 60 frames a second at 1280 x 720; Low
+  // is for slower machines still, High draws every pixel of the window.
+  //        name      shadows AA  reach vegetation tex  scale  per-pixel effects
   presets_ = {
-      {"Low", false, 0, 250, 0.25f, 2},
-      {"Medium", true, 2, 450, 0.6f, 1},
-      {"High", true, 4, 800, 1.0f, 1},
+      {"Low", false, 0, 250, 0.25f, 2, 0.6f, false, false},
+      {"Medium", true, 2, 450, 0.6f, 1, 0.8f, false, true},
+      {"High", true, 4, 800, 1.0f, 1, 1.0f, true, true},
   };
-  level_ = static_cast<int>(presets_.size()) - 1;
+  level_ = 1;
+}
+
+void QualitySettings::setDynamicScale(float factor) {
+  dynamicScale_ = std::isfinite(factor) ? std::clamp(factor, kMinDynamicScale, 1.0f) : 1.0f;
 }
 
 void QualitySettings::setQualityLevel(int index) {

@@ -170,6 +170,8 @@ class Renderer : public Clonable<Renderer> {
   // The radius (metres) of a soft dark disc drawn on the ground under the renderer's object (at
   // its origin, where it stands), where the quality preset draws shadows; 0 draws none.
   float blobShadow = 0;
+  // Trees, rocks, grass: thinned with distance by the quality preset's vegetation density.
+  bool vegetation = false;
   // For meshKind "terrain": the height grid to draw.
   std::shared_ptr<const TerrainData> terrain;
   // For meshKind "mesh": the mesh, drawn unscaled in the object's space (localBounds is then only
@@ -249,13 +251,31 @@ struct QualityPreset {
   bool shadows = true;
   int antiAliasingSamples = 0;
   float drawDistance = 600;      // metres
-  float vegetationDensity = 1;   // 0..1 share of grass and small props drawn
+  // 0..1 share of the vegetation (renderers marked `vegetation`) drawn beyond
+  // kVegetationFullDensityRange; nearer ones are always drawn.
+  float vegetationDensity = 1;
   int textureScaleDivisor = 1;   // 1 = full resolution, 2 = half ...
+  // The 3D view's size as a share of the window's on each side (the HUD and text always draw at
+  // the window's resolution); dynamic resolution only ever lowers it from here.
+  float renderScale = 1;
+  // Lighting and fog worked out per pixel rather than per vertex; only large, near faces show
+  // the difference.
+  bool perPixelLighting = false;
+  // The extras that cost pixels and tell nothing: the rim light, the sun's glow in the sky.
+  bool effects = true;
 };
 
-// The graphics quality presets, by index: 0 "Low", 1 "Medium", 2 "High". Starts at "High".
+// Vegetation nearer than this (metres from the camera) is drawn whatever the preset's density.
+inline constexpr float kVegetationFullDensityRange = 60;
+
+// The graphics quality presets, by index: 0 "Low", 1 "Medium", 2 "High". Starts at "Medium".
+// Also the dynamic resolution factor the window's frame-time control sets (1 = the preset's
+// render scale, lower when frames run over their budget).
 class QualitySettings : public EngineService {
  public:
+  // The lowest factor dynamic resolution may apply to the preset's render scale.
+  static constexpr float kMinDynamicScale = 0.5f;
+
   explicit QualitySettings(Engine&);
 
   int qualityLevel() const { return level_; }
@@ -268,9 +288,16 @@ class QualitySettings : public EngineService {
   // Listed names, as the settings menus show them.
   std::vector<std::string> names() const;
 
+  // Clamped to kMinDynamicScale..1.
+  void setDynamicScale(float factor);
+  float dynamicScale() const { return dynamicScale_; }
+  // What the 3D view draws at now: the preset's render scale times the dynamic factor.
+  float renderScale() const { return current().renderScale * dynamicScale_; }
+
  private:
   std::vector<QualityPreset> presets_;
-  int level_ = 2;
+  int level_ = 1;
+  float dynamicScale_ = 1;
   int lastWarnedIndex_ = -1;
   bool warned_ = false;
 };

@@ -333,7 +333,17 @@ class GlBackend final : public OpenGlRenderBackend {
     GpuMesh mesh;
   };
 
-  bool ensureTarget(int width, int height, std::string& error);
+  // A colour texture (with a scratch copy for the filter) and a depth/stencil buffer.
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0, scratch = 0;
+    int width = 0, height = 0;
+    bool ensure(int width, int height, GLint filter, std::string& error);
+    void release();
+  };
+
+  // The pixel rect of a camera in the target that is being drawn (the scene target is smaller
+  // than the frame when the render scale is below 1).
+  ViewportRect scaled(const ViewportRect& r) const;
   void drawCamera(const FrameDescription& frame, const CameraPass& pass);
   void drawSky(const FrameDescription& frame, const CameraPass& pass);
   void partsOf(const DrawItem& item, std::vector<Part>& out);
@@ -359,8 +369,14 @@ class GlBackend final : public OpenGlRenderBackend {
   GpuMesh waterPlane_;
   GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
-  GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0, scratchTex_ = 0;
-  int width_ = 0, height_ = 0;
+  // The frame (3D view scaled up, then the HUD) and, below a render scale of 1, the smaller
+  // target the 3D view is drawn into. `drawing_` is the one the cameras draw into now.
+  Target frame_, scene_;
+  const Target* drawing_ = &frame_;
+  float scaleX_ = 1, scaleY_ = 1;
+  GLuint& fbo_ = frame_.fbo;
+  int& width_ = frame_.width;
+  int& height_ = frame_.height;
   bool drewFrame_ = false;
   bool fineDetail_ = true;  // the frame's, for the parts drawn in it
   gl::TextureCache textures_;
@@ -376,10 +392,17 @@ GlBackend::~GlBackend() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (colorTex_) glDeleteTextures(1, &colorTex_);
-  if (scratchTex_) glDeleteTextures(1, &scratchTex_);
-  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  frame_.release();
+  scene_.release();
+}
+
+void GlBackend::Target::release() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteTextures(1, &color);
+  if (scratch) glDeleteTextures(1, &scratch);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  fbo = color = scratch = depth = 0;
+  width = height = 0;
 }
 
 bool GlBackend::init(std::string& error) {
@@ -418,47 +441,67 @@ bool GlBackend::init(std::string& error) {
   return true;
 }
 
-bool GlBackend::ensureTarget(int width, int height, std::string& error) {
-  if (fbo_ && width == width_ && height == height_) return true;
-  if (!fbo_) glGenFramebuffers(1, &fbo_);
-  if (!colorTex_) glGenTextures(1, &colorTex_);
-  if (!scratchTex_) glGenTextures(1, &scratchTex_);
-  if (!depthRb_) glGenRenderbuffers(1, &depthRb_);
-  for (GLuint tex : {colorTex_, scratchTex_}) {
+bool GlBackend::Target::ensure(int w, int h, GLint filter, std::string& error) {
+  if (fbo && w == width && h == height) return true;
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!color) glGenTextures(1, &color);
+  if (!scratch) glGenTextures(1, &scratch);
+  if (!depth) glGenRenderbuffers(1, &depth);
+  for (GLuint tex : {color, scratch}) {
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the offscreen target of " + std::to_string(width) + "x" + std::to_string(height) +
-            " is not usable (status " + std::to_string(status) + ")";
-    width_ = height_ = 0;
+    error = "the offscreen target of " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (status " +
+            std::to_string(status) + ")";
+    width = height = 0;
     return false;
   }
-  width_ = width;
-  height_ = height;
+  width = w;
+  height = h;
   return true;
+}
+
+ViewportRect GlBackend::scaled(const ViewportRect& r) const {
+  return {r.x * scaleX_, r.y * scaleY_, r.width * scaleX_, r.height * scaleY_};
 }
 
 void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   std::string error;
-  if (frame.width < 1 || frame.height < 1 || !ensureTarget(frame.width, frame.height, error)) {
+  if (frame.width < 1 || frame.height < 1 || !frame_.ensure(frame.width, frame.height, GL_NEAREST, error)) {
     if (!error.empty()) logError("Renderer: " + error);
     return;
   }
+  // Below full scale the 3D view goes to a smaller target and is scaled up (filtered) into the
+  // frame; the HUD is then drawn into the frame at full size.
+  const float scale = std::clamp(std::isfinite(frame.renderScale) ? frame.renderScale : 1.0f, 0.1f, 1.0f);
+  const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * scale)));
+  const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * scale)));
+  drawing_ = &frame_;
+  if (sceneWidth < frame.width || sceneHeight < frame.height) {
+    if (scene_.ensure(sceneWidth, sceneHeight, GL_LINEAR, error)) {
+      drawing_ = &scene_;
+    } else {
+      logError("Renderer: " + error + "; drawing at full size");
+      scene_.release();
+    }
+  }
+  scaleX_ = static_cast<float>(drawing_->width) / static_cast<float>(frame.width);
+  scaleY_ = static_cast<float>(drawing_->height) / static_cast<float>(frame.height);
   textures_.prune();
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawing_->fbo);
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, width_, height_);
+  glViewport(0, 0, drawing_->width, drawing_->height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -469,6 +512,14 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass);
 
   glDisable(GL_SCISSOR_TEST);
+  if (drawing_ != &frame_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    drawing_ = &frame_;
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_STENCIL_TEST);
@@ -486,7 +537,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
 }
 
 void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass) {
-  const ViewportRect& r = pass.pixelRect;
+  const ViewportRect r = scaled(pass.pixelRect);
   const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
   const GLsizei w = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.width)));
   const GLsizei h = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.height)));
@@ -788,6 +839,7 @@ void GlBackend::drawShadows(const CameraPass& pass) {
 void GlBackend::drawOutlines(const CameraPass& pass) {
   // Each outlined object: mark its pixels in the stencil, then draw slightly grown copies of its
   // shapes where the mark is not. The ring shows through anything in front, as a highlight should.
+  // Widths are in the window's pixels: a smaller 3D view draws the ring as wide on screen.
   const float pixelHeight = std::max(pass.pixelRect.height, 1.0f);
   const Vec3 forward = glm::normalize(glm::cross(pass.right, pass.up));
   lit_.use();
@@ -842,21 +894,22 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
 }
 
 void GlBackend::applyFilter(const CameraPass& pass) {
-  const ViewportRect& r = pass.pixelRect;
-  const GLint x = std::clamp(static_cast<GLint>(std::lround(r.x)), 0, width_ - 1);
-  const GLint y = std::clamp(static_cast<GLint>(std::lround(r.y)), 0, height_ - 1);
-  const GLsizei w = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.width)), width_ - x);
-  const GLsizei h = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.height)), height_ - y);
+  const ViewportRect r = scaled(pass.pixelRect);
+  const int targetWidth = drawing_->width, targetHeight = drawing_->height;
+  const GLint x = std::clamp(static_cast<GLint>(std::lround(r.x)), 0, targetWidth - 1);
+  const GLint y = std::clamp(static_cast<GLint>(std::lround(r.y)), 0, targetHeight - 1);
+  const GLsizei w = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.width)), targetWidth - x);
+  const GLsizei h = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.height)), targetHeight - y);
   if (w <= 0 || h <= 0) return;
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, scratchTex_);
+  glBindTexture(GL_TEXTURE_2D, drawing_->scratch);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   filter_.use();
   filter_.set("uScene", 0);
-  filter_.set("uTargetSize", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+  filter_.set("uTargetSize", Vec2(static_cast<float>(targetWidth), static_cast<float>(targetHeight)));
   filter_.set("uFilterColor", pass.filter->color);
   filter_.set("uIntensity", clamp01(pass.filter->intensity));
   glBindVertexArray(emptyVao_);
