@@ -167,6 +167,40 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame) {
   impl_->list = nullptr;
 }
 
+std::optional<ViewportRect> HudLayer::uncovered(const Engine& engine, const FrameDescription& frame) {
+  const UiSystem* ui = engine.findService<UiSystem>();
+  if (!ui) return std::nullopt;
+  std::optional<ViewportRect> open;
+  for (const Component* widget : frame.widgets) {
+    const auto* image = dynamic_cast<const UiImage*>(widget);
+    if (!image || !image->preserveAspect || image->aspectBars.a < 1 || tinted(*image).a <= 0 || !image->sprite ||
+        !image->sprite->texture())
+      continue;
+    const SpriteRect& sprite = image->sprite->rect();
+    const PixelRect r = ui->screenRectOf(*widget);
+    const auto width = static_cast<float>(frame.width), height = static_cast<float>(frame.height);
+    if (sprite.width <= 0 || sprite.height <= 0 || r.width <= 0 || r.height <= 0 || r.x > 0 || r.y > 0 ||
+        r.x + r.width < width || r.y + r.height < height)
+      continue;
+    // The picture's rect as drawImage fits it; the bars cover the rest of the image's box.
+    const float aspect = sprite.width / sprite.height;
+    float w = r.width, h = r.height;
+    if (w / h > aspect) w = h * aspect; else h = w / aspect;
+    const float x0 = std::max(0.0f, r.x + (r.width - w) * 0.5f), y0 = std::max(0.0f, r.y + (r.height - h) * 0.5f);
+    const float x1 = std::min(width, x0 + w), y1 = std::min(height, y0 + h);
+    if (open) {
+      const float ox1 = std::min(open->x + open->width, x1), oy1 = std::min(open->y + open->height, y1);
+      open->x = std::max(open->x, x0);
+      open->y = std::max(open->y, y0);
+      open->width = std::max(0.0f, ox1 - open->x);
+      open->height = std::max(0.0f, oy1 - open->y);
+    } else {
+      open = ViewportRect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  return open;
+}
+
 void HudLayer::Impl::drawWidget(const UiSystem& ui, const Component& widget) {
   const Box box = toBox(ui.screenRectOf(widget), screenHeight);
   if (box.width() <= 0 || box.height() <= 0) return;

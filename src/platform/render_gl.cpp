@@ -1,16 +1,15 @@
 // The OpenGL 3.3 core renderer (through libepoxy).
-//  - Does: draw a FrameDescription into an offscreen target (colour + depth/stencil) the size of
-//    the screen: per camera in depth order its viewport, a sky gradient or clear colour, lit
-//    shapes, terrain and water, code-made meshes posed by their bones, fog, particles, outlines
-//    (stencil) and the
-//    camera's colour filter as a full-screen pass; then the HUD over everything; then show the
-//    target in the window or read it back for a screenshot.
+//  - Does: draw a FrameDescription: the 3D view into an offscreen target (colour + depth/stencil)
+//    at the frame's render scale, per camera in depth order its viewport, lit shapes, terrain and
+//    water, code-made meshes posed by their bones, fog, then the sky where nothing covers it,
+//    particles and outlines (stencil), with the camera's colour filter (the thermal view) worked
+//    out in the same shaders; then that view scaled up into the frame's target and the HUD over it
+//    at full size; then show the frame in the window or read it back for a screenshot.
 //  - Does not: decide what is visible (render.cpp), build meshes (render_gl_shapes.cpp), lay out
 //    or hit-test widgets (ui.cpp, gui_imgui.cpp), or own the window and context (window_sdl.cpp).
 //
-// The target's alpha channel carries heat, not coverage: opaque surfaces write their heat there
-// and the thermal filter reads it, so one scene pass serves both views. It is forced to opaque
-// when the picture leaves the target.
+// The 3D view's alpha channel carries heat, not coverage: opaque surfaces write their heat there.
+// It is forced to opaque when the picture leaves the target.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,7 +29,51 @@ namespace {
 using gl::GpuMesh;
 using gl::Shape;
 
-constexpr const char* kLitVertex = R"(#version 330 core
+// Shared by the lit shaders' two stages: the sun, sky light, rim and fog of a surface point.
+constexpr const char* kLitCommon = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform bool uRim;
+uniform bool uFog;
+uniform float uFogDensity;
+vec3 lightOf(vec3 n) { return uAmbient * (0.72 + 0.38 * n.y) + uLightColor * max(dot(n, uLightDir), 0.0); }
+float rimOf(vec3 n, vec3 toEye) { return uRim ? pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.06 : 0.0; }
+float fogOf(vec3 world) {
+  if (!uFog) return 1.0;
+  float d = length(world - uCameraPos) * uFogDensity;
+  return clamp(exp(-d * d), 0.0, 1.0);
+}
+)";
+
+// The thermal view, folded into the scene's shaders instead of a pass over the finished picture:
+// an iron-bow scale from a surface's heat, plus a little of its brightness so that the shapes of
+// a cold scene stay readable. Cold is near black, the filter's colour marks lukewarm, then
+// orange, and the hottest is white-yellow.
+constexpr const char* kThermalCommon = R"(
+uniform bool uThermal;
+uniform vec3 uThermalColor;
+uniform float uThermalIntensity;
+vec3 thermalOf(vec3 c, float surfaceHeat) {
+  float lum = dot(c, vec3(0.299, 0.587, 0.114));
+  float heat = clamp(surfaceHeat + lum * 0.15, 0.0, 1.0);
+  vec3 cold = vec3(0.01, 0.01, 0.03);
+  vec3 cool = vec3(0.06, 0.07, 0.2);
+  vec3 orange = vec3(1.0, 0.55, 0.08);
+  vec3 hot = vec3(1.0, 1.0, 0.82);
+  vec3 mapped = heat < 0.35 ? mix(cold, cool, heat / 0.35)
+              : heat < 0.6  ? mix(cool, uThermalColor, (heat - 0.35) / 0.25)
+              : heat < 0.8  ? mix(uThermalColor, orange, (heat - 0.6) / 0.2)
+                            : mix(orange, hot, (heat - 0.8) / 0.2);
+  return mix(c, mapped, uThermalIntensity);
+}
+)";
+
+// Lighting and fog per vertex (the default: the meshes are fine enough that it does not show) or,
+// with PER_PIXEL defined, per pixel. The per-vertex form carries both faces' light so that a
+// double-sided plane is lit on the side it shows.
+constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -42,10 +85,17 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform bool uSkinned;
 uniform mat4 uBones[32];
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef PER_PIXEL
+out vec3 vWorld;
+out vec3 vNormal;
+#else
+out vec3 vLightFront;
+out vec3 vLightBack;
+out vec2 vRim;  // front, back
+out float vFog;
+#endif
 void main() {
   vec4 local = vec4(aPosition, 1.0);
   vec3 normal = aNormal;
@@ -55,27 +105,37 @@ void main() {
     normal = mat3(skin) * normal;
   }
   vec4 world = uModel * local;
+  vec3 n = normalize(uNormalMatrix * normal);
+#ifdef PER_PIXEL
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * normal;
+  vNormal = n;
+#else
+  vec3 toEye = normalize(uCameraPos - world.xyz);
+  vLightFront = lightOf(n);
+  vLightBack = lightOf(-n);
+  vRim = vec2(rimOf(n, toEye), rimOf(-n, toEye));
+  vFog = fogOf(world.xyz);
+#endif
   vUv = aUv;
   vColor = aColor;
   gl_Position = uViewProj * world;
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
+constexpr const char* kLitFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+#ifdef PER_PIXEL
+in vec3 vWorld;
+in vec3 vNormal;
+#else
+in vec3 vLightFront;
+in vec3 vLightBack;
+in vec2 vRim;
+in float vFog;
+#endif
 uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform bool uFog;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uHeat;
 uniform bool uTransparent;
 uniform bool uUseTexture;
@@ -85,8 +145,6 @@ uniform float uDetailTiles;
 out vec4 fragColor;
 void main() {
   if (uUnlit) { fragColor = vec4(uColor.rgb, uHeat); return; }
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
   vec4 base = uColor * vColor;
   if (uDetailTiles > 0.0) {
     // A detail texture repeated across the surface, about mid-grey: it brightens and darkens the
@@ -97,23 +155,26 @@ void main() {
   } else if (uUseTexture) {
     base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
   }
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  vec3 ambient = uAmbient * (0.72 + 0.38 * n.y);
-  vec3 toEye = normalize(uCameraPos - vWorld);
-  float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.06;
-  vec3 color = base.rgb * (ambient + uLightColor * diffuse) + vec3(rim);
-  if (uFog) {
-    float d = length(vWorld - uCameraPos) * uFogDensity;
-    color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
-  }
+#ifdef PER_PIXEL
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = lightOf(n);
+  float rim = rimOf(n, normalize(uCameraPos - vWorld));
+  float fog = fogOf(vWorld);
+#else
+  vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
+  float rim = gl_FrontFacing ? vRim.x : vRim.y;
+  float fog = vFog;
+#endif
+  vec3 color = mix(uFogColor, base.rgb * light + vec3(rim), fog);
+  if (uThermal) color = thermalOf(color, uHeat);
   fragColor = vec4(color, uTransparent ? base.a : uHeat);
 }
 )";
 
 // A triangle that covers the viewport, made from the vertex number alone. It lies on the far
 // plane: the sky, drawn after the scene with the depth test, is then shaded only where nothing
-// covers it (a software rasteriser pays for every shaded pixel); the filter pass draws it with
-// the depth test off.
+// covers it (a software rasteriser pays for every shaded pixel).
 constexpr const char* kFullscreenVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
@@ -123,7 +184,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+constexpr const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uSkyColor;
@@ -133,6 +194,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uCloudCover;
 uniform bool uClouds;
+uniform bool uSunGlow;
 out vec4 fragColor;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -148,7 +210,7 @@ void main() {
   vec3 c = h > 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.45))
                    : mix(uHorizonColor, uGroundColor, clamp(-h * 4.0, 0.0, 1.0));
   float s = max(dot(dir, uSunDir), 0.0);
-  vec3 sun = uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+  vec3 sun = uSunGlow ? uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18) : vec3(0.0);
   if (uClouds && h > 0.0) {
     // A cloud layer overhead: three octaves of value noise on the plane the view ray meets,
     // thinned towards the horizon where the layer is seen edge on.
@@ -161,33 +223,8 @@ void main() {
   } else {
     c += sun;
   }
+  if (uThermal) c = thermalOf(c, 0.02);
   fragColor = vec4(c, 0.02);
-}
-)";
-
-constexpr const char* kFilterFragment = R"(#version 330 core
-uniform sampler2D uScene;
-uniform vec2 uTargetSize;
-uniform vec4 uFilterColor;
-uniform float uIntensity;
-out vec4 fragColor;
-void main() {
-  vec4 s = texture(uScene, gl_FragCoord.xy / uTargetSize);
-  // A little of the picture's brightness keeps the shapes of a cold scene readable; heat itself
-  // (the target's alpha) decides the colour. An iron-bow scale: cold is near black, the filter's
-  // colour marks lukewarm, then orange, and the hottest is white-yellow.
-  float lum = dot(s.rgb, vec3(0.299, 0.587, 0.114));
-  float heat = clamp(s.a + lum * 0.15, 0.0, 1.0);
-  vec3 cold = vec3(0.01, 0.01, 0.03);
-  vec3 cool = vec3(0.06, 0.07, 0.2);
-  vec3 warm = uFilterColor.rgb;
-  vec3 orange = vec3(1.0, 0.55, 0.08);
-  vec3 hot = vec3(1.0, 1.0, 0.82);
-  vec3 mapped = heat < 0.35 ? mix(cold, cool, heat / 0.35)
-              : heat < 0.6  ? mix(cool, warm, (heat - 0.35) / 0.25)
-              : heat < 0.8  ? mix(warm, orange, (heat - 0.6) / 0.2)
-                            : mix(orange, hot, (heat - 0.8) / 0.2);
-  fragColor = vec4(mix(s.rgb, mapped, uIntensity), s.a);
 }
 )";
 
@@ -205,14 +242,16 @@ void main() {
 }
 )";
 
-constexpr const char* kParticleFragment = R"(#version 330 core
+// Blood and muzzle flashes are warm in the thermal view.
+constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
   float d = length(vUv * 2.0 - 1.0);
   if (d > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.55, d));
+  vec3 c = uThermal ? thermalOf(vColor.rgb, 0.6) : vColor.rgb;
+  fragColor = vec4(c, vColor.a * smoothstep(1.0, 0.55, d));
 }
 )";
 
@@ -221,6 +260,31 @@ struct ParticleVertex {
   Vec2 uv;
   Vec4 color;
 };
+
+// The unit plane (x-z, facing up) in cells across: a water surface spans the whole valley, and fog
+// worked out per vertex needs vertices along it.
+gl::MeshData waterGrid(int cells) {
+  gl::MeshData m;
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
+      m.addVertex({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, {u, v}});
+    }
+  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x) {
+      m.addTriangle(at(x, z), at(x + 1, z), at(x + 1, z + 1));
+      m.addTriangle(at(x, z), at(x + 1, z + 1), at(x, z + 1));
+    }
+  return m;
+}
+
+// A shader's source from its parts, after the version line.
+std::string glsl(std::initializer_list<const char*> parts) {
+  std::string out = "#version 330 core\n";
+  for (const char* p : parts) out += p;
+  return out;
+}
 
 GLuint compile(GLenum type, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
@@ -333,9 +397,9 @@ class GlBackend final : public OpenGlRenderBackend {
     GpuMesh mesh;
   };
 
-  // A colour texture (with a scratch copy for the filter) and a depth/stencil buffer.
+  // A colour texture and a depth/stencil buffer.
   struct Target {
-    GLuint fbo = 0, color = 0, depth = 0, scratch = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
     bool ensure(int width, int height, GLint filter, std::string& error);
     void release();
@@ -344,7 +408,8 @@ class GlBackend final : public OpenGlRenderBackend {
   // The pixel rect of a camera in the target that is being drawn (the scene target is smaller
   // than the frame when the render scale is below 1).
   ViewportRect scaled(const ViewportRect& r) const;
-  void drawCamera(const FrameDescription& frame, const CameraPass& pass);
+  // `open`: the part of the frame the HUD leaves in sight, if it covers the rest.
+  void drawCamera(const FrameDescription& frame, const CameraPass& pass, const std::optional<ViewportRect>& open);
   void drawSky(const FrameDescription& frame, const CameraPass& pass);
   void partsOf(const DrawItem& item, std::vector<Part>& out);
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
@@ -352,7 +417,6 @@ class GlBackend final : public OpenGlRenderBackend {
   void drawParticles(const CameraPass& pass);
   void drawShadows(const CameraPass& pass);
   void drawOutlines(const CameraPass& pass);
-  void applyFilter(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
   TerrainMesh* terrainMesh(const Renderer& renderer);
   const GpuMesh& uploaded(const std::shared_ptr<const Mesh>& mesh);
@@ -360,7 +424,9 @@ class GlBackend final : public OpenGlRenderBackend {
 
   SDL_Window* window_;
   std::string device_;
-  Program lit_, sky_, filter_, particle_;
+  // Lit per vertex, or per pixel on the quality presets that ask for it; `lit_` is this frame's.
+  Program litPerVertex_, litPerPixel_, sky_, particle_;
+  Program* lit_ = &litPerVertex_;
   std::map<Shape, GpuMesh> shapes_;
   std::map<int, GpuMesh> capsules_;
   std::map<const TerrainData*, TerrainMesh> terrains_;
@@ -399,9 +465,8 @@ GlBackend::~GlBackend() {
 void GlBackend::Target::release() {
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (color) glDeleteTextures(1, &color);
-  if (scratch) glDeleteTextures(1, &scratch);
   if (depth) glDeleteRenderbuffers(1, &depth);
-  fbo = color = scratch = depth = 0;
+  fbo = color = depth = 0;
   width = height = 0;
 }
 
@@ -412,13 +477,17 @@ bool GlBackend::init(std::string& error) {
     return false;
   }
   if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) device_ = r;
-  if (!lit_.build(kLitVertex, kLitFragment, error) || !sky_.build(kFullscreenVertex, kSkyFragment, error) ||
-      !filter_.build(kFullscreenVertex, kFilterFragment, error) ||
-      !particle_.build(kParticleVertex, kParticleFragment, error))
+  const std::string perPixel = "#define PER_PIXEL\n";
+  if (!litPerVertex_.build(glsl({kLitCommon, kLitVertex}).c_str(),
+                           glsl({kLitCommon, kThermalCommon, kLitFragment}).c_str(), error) ||
+      !litPerPixel_.build(glsl({perPixel.c_str(), kLitCommon, kLitVertex}).c_str(),
+                          glsl({perPixel.c_str(), kLitCommon, kThermalCommon, kLitFragment}).c_str(), error) ||
+      !sky_.build(kFullscreenVertex, glsl({kThermalCommon, kSkyFragment}).c_str(), error) ||
+      !particle_.build(kParticleVertex, glsl({kThermalCommon, kParticleFragment}).c_str(), error))
     return false;
   for (Shape s : {Shape::Box, Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Plane, Shape::Capsule})
     shapes_.emplace(s, GpuMesh(gl::buildShape(s)));
-  waterPlane_ = GpuMesh(gl::buildShape(Shape::Plane));
+  waterPlane_ = GpuMesh(waterGrid(48));
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -445,16 +514,13 @@ bool GlBackend::Target::ensure(int w, int h, GLint filter, std::string& error) {
   if (fbo && w == width && h == height) return true;
   if (!fbo) glGenFramebuffers(1, &fbo);
   if (!color) glGenTextures(1, &color);
-  if (!scratch) glGenTextures(1, &scratch);
   if (!depth) glGenRenderbuffers(1, &depth);
-  for (GLuint tex : {color, scratch}) {
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  }
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -509,7 +575,10 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   glClearDepth(1);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass);
+  // Under the scope's black bars nothing of the 3D view would be seen: it is not drawn there.
+  std::optional<ViewportRect> open;
+  if (hud_ && hud_->ready()) open = gl::HudLayer::uncovered(engine, frame);
+  for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass, open);
 
   glDisable(GL_SCISSOR_TEST);
   if (drawing_ != &frame_) {
@@ -536,40 +605,68 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   }
 }
 
-void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass) {
+void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass,
+                           const std::optional<ViewportRect>& open) {
   const ViewportRect r = scaled(pass.pixelRect);
   const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
   const GLsizei w = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.width)));
   const GLsizei h = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(r.height)));
   glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
+  GLint sx0 = x, sy0 = y, sx1 = x + w, sy1 = y + h;
+  if (open) {
+    // Outward to whole pixels, so that no seam opens between the view and the bars.
+    const ViewportRect o = scaled(*open);
+    sx0 = std::max(sx0, static_cast<GLint>(std::floor(o.x)));
+    sy0 = std::max(sy0, static_cast<GLint>(std::floor(o.y)));
+    sx1 = std::min(sx1, static_cast<GLint>(std::ceil(o.x + o.width)));
+    sy1 = std::min(sy1, static_cast<GLint>(std::ceil(o.y + o.height)));
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+  }
+  glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
   glEnable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The camera's colour filter maps what this camera draws as it is drawn: a camera that draws
+  // over an earlier picture (the thermal animal camera) thus maps only its own shapes.
+  const bool thermal = pass.filter && pass.filter->intensity > 0;
+  const float thermalIntensity = thermal ? clamp01(pass.filter->intensity) : 0.0f;
+  const Vec3 thermalColor = thermal ? Vec3(pass.filter->color) : Vec3(0);
+  lit_ = frame.perPixelLighting ? &litPerPixel_ : &litPerVertex_;
+  for (Program* p : {lit_, &sky_, &particle_}) {
+    p->use();
+    p->set("uThermal", thermal);
+    p->set("uThermalColor", thermalColor);
+    p->set("uThermalIntensity", thermalIntensity);
+  }
   switch (pass.clear) {
     case CameraClear::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // the sky follows the opaque pass
       break;
-    case CameraClear::SolidColor:
-      glClearColor(pass.background.r, pass.background.g, pass.background.b, 0.02f);
+    case CameraClear::SolidColor: {
+      // Under the thermal view a plain background is cold.
+      const Vec3 c = thermal ? glm::mix(Vec3(pass.background), Vec3(0.01f, 0.01f, 0.03f), thermalIntensity)
+                             : Vec3(pass.background);
+      glClearColor(c.r, c.g, c.b, 0.02f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
       break;
+    }
     case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); break;
     case CameraClear::Nothing: break;
   }
 
   const Mat4 viewProj = pass.projection * pass.view;
-  lit_.use();
-  lit_.set("uViewProj", viewProj);
-  lit_.set("uLightDir", frame.sunDirection);
-  lit_.set("uLightColor", Vec3(frame.sunColor));
-  lit_.set("uAmbient", Vec3(frame.ambientLight));
-  lit_.set("uCameraPos", pass.position);
-  lit_.set("uFog", frame.fog);
-  lit_.set("uFogColor", Vec3(frame.fogColor));
-  lit_.set("uFogDensity", frame.fogDensity);
-  lit_.set("uUnlit", false);
-  lit_.set("uTexture", 0);
+  lit_->use();
+  lit_->set("uViewProj", viewProj);
+  lit_->set("uLightDir", frame.sunDirection);
+  lit_->set("uLightColor", Vec3(frame.sunColor));
+  lit_->set("uAmbient", Vec3(frame.ambientLight));
+  lit_->set("uCameraPos", pass.position);
+  lit_->set("uFog", frame.fog);
+  lit_->set("uFogColor", Vec3(frame.fogColor));
+  lit_->set("uFogDensity", frame.fogDensity);
+  lit_->set("uRim", frame.effects);
+  lit_->set("uUnlit", false);
+  lit_->set("uTexture", 0);
   fineDetail_ = frame.fineDetail;
 
   glEnable(GL_DEPTH_TEST);
@@ -579,17 +676,6 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   // The projection keeps the engine's left-handed axes, so faces seen from outside wind clockwise.
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  // A camera that draws over an earlier picture (depth-only clear) filters only what it draws
-  // itself: its shapes mark the stencil, and the filter keeps to the marked pixels. A thermal
-  // animal camera thus makes its animals glow without mapping the picture under them twice.
-  const bool filtered = pass.filter && pass.filter->intensity > 0;
-  const bool filterOwnPixels = filtered && pass.clear == CameraClear::DepthOnly;
-  if (filterOwnPixels) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  }
   water_.clear();
   std::vector<Part> parts;
   for (const DrawItem& item : pass.opaque) {
@@ -605,7 +691,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glDepthMask(GL_FALSE);
   drawShadows(pass);
   drawWater();
-  lit_.use();
+  lit_->use();
   for (const DrawItem& item : pass.transparent) {
     parts.clear();
     partsOf(item, parts);
@@ -614,16 +700,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   drawParticles(pass);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  if (filterOwnPixels) {
-    glStencilFunc(GL_EQUAL, 1, 0xFF);
-    glStencilMask(0x00);
-    applyFilter(pass);
-    glStencilMask(0xFF);
-    glDisable(GL_STENCIL_TEST);
-  } else if (filtered) {
-    applyFilter(pass);
-  }
-  // After the filter, so that a highlighted animal keeps its ring in the thermal view too.
+  // Unlit and unfiltered, so that a highlighted animal keeps its ring in the thermal view too.
   if (!pass.outlines.empty()) drawOutlines(pass);
   glBindVertexArray(0);
 }
@@ -645,11 +722,12 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   sky_.set("uSunColor", Vec3(frame.sunColor));
   sky_.set("uCloudCover", frame.cloudCover);
   sky_.set("uClouds", frame.fineDetail && frame.cloudCover > 0);
+  sky_.set("uSunGlow", frame.effects);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  lit_.use();
+  lit_->use();
 }
 
 const GpuMesh& GlBackend::capsule(float aspect) {
@@ -718,18 +796,18 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
   // A terrain's texture is a repeated detail ("_DetailTiles" repeats across it), left out where
   // the quality preset does not afford the finer touches.
   const float tiles = textured && item.renderer->meshKind == "terrain" ? m->getFloat("_DetailTiles", 0) : 0;
-  lit_.set("uDetailTiles", fineDetail_ ? tiles : 0.0f);
-  lit_.set("uUseTexture", textured && tiles <= 0);
+  lit_->set("uDetailTiles", fineDetail_ ? tiles : 0.0f);
+  lit_->set("uUseTexture", textured && tiles <= 0);
   if (textured) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.get(m->mainTexture));
   }
-  lit_.set("uTransparent", transparent);
-  lit_.set("uHeat", item.heat);
+  lit_->set("uTransparent", transparent);
+  lit_->set("uHeat", item.heat);
   for (const Part& p : parts) {
-    lit_.set("uModel", p.model);
-    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
-    lit_.set("uColor", p.color);
+    lit_->set("uModel", p.model);
+    lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
+    lit_->set("uColor", p.color);
     setSkin(p);
     if (p.doubleSided) glDisable(GL_CULL_FACE);
     p.mesh->draw();
@@ -748,28 +826,28 @@ const GpuMesh& GlBackend::uploaded(const std::shared_ptr<const Mesh>& mesh) {
 
 void GlBackend::setSkin(const Part& part) {
   const bool skinned = part.bones && !part.bones->empty();
-  lit_.set("uSkinned", skinned);
+  lit_->set("uSkinned", skinned);
   if (!skinned) return;
   // Bones past the pose's end stay as built.
   const size_t n = std::min<size_t>(part.bones->size(), Mesh::kMaxBones);
   std::copy_n(part.bones->begin(), n, bones_.begin());
   std::fill(bones_.begin() + static_cast<std::ptrdiff_t>(n), bones_.end(), Mat4(1));
-  glUniformMatrix4fv(lit_.at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
+  glUniformMatrix4fv(lit_->at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
 }
 
 void GlBackend::drawWater() {
   if (water_.empty()) return;
-  lit_.use();
-  lit_.set("uUseTexture", false);
-  lit_.set("uDetailTiles", 0.0f);
-  lit_.set("uSkinned", false);
-  lit_.set("uTransparent", true);
-  lit_.set("uHeat", 0.04f);
+  lit_->use();
+  lit_->set("uUseTexture", false);
+  lit_->set("uDetailTiles", 0.0f);
+  lit_->set("uSkinned", false);
+  lit_->set("uTransparent", true);
+  lit_->set("uHeat", 0.04f);
   glDisable(GL_CULL_FACE);
   for (const Mat4& w : water_) {
-    lit_.set("uModel", w);
-    lit_.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w))));
-    lit_.set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
+    lit_->set("uModel", w);
+    lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w))));
+    lit_->set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
     waterPlane_.draw();
   }
   glEnable(GL_CULL_FACE);
@@ -833,7 +911,7 @@ void GlBackend::drawShadows(const CameraPass& pass) {
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
-  lit_.use();
+  lit_->use();
 }
 
 void GlBackend::drawOutlines(const CameraPass& pass) {
@@ -842,9 +920,9 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
   // Widths are in the window's pixels: a smaller 3D view draws the ring as wide on screen.
   const float pixelHeight = std::max(pass.pixelRect.height, 1.0f);
   const Vec3 forward = glm::normalize(glm::cross(pass.right, pass.up));
-  lit_.use();
-  lit_.set("uUnlit", true);
-  lit_.set("uUseTexture", false);
+  lit_->use();
+  lit_->set("uUnlit", true);
+  lit_->set("uUseTexture", false);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -860,14 +938,14 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const Part& p : parts) {
-      lit_.set("uModel", p.model);
+      lit_->set("uModel", p.model);
       setSkin(p);
       p.mesh->draw();
     }
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilMask(0x00);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    lit_.set("uColor", o.color);
+    lit_->set("uColor", o.color);
     for (const Part& p : parts) {
       const Vec3 centre(p.model * Vec4(p.pivot, 1));
       const float depth = std::max(glm::dot(centre - pass.position, forward), 0.05f);
@@ -878,8 +956,8 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
       Vec3 scale;
       for (int i = 0; i < 3; ++i)
         scale[i] = 1 + 2 * grow / std::max(glm::length(Vec3(p.model[i])) * p.size[i], 1e-4f);
-      lit_.set("uModel", p.model * glm::translate(Mat4(1), p.pivot) * glm::scale(Mat4(1), scale) *
-                             glm::translate(Mat4(1), -p.pivot));
+      lit_->set("uModel", p.model * glm::translate(Mat4(1), p.pivot) * glm::scale(Mat4(1), scale) *
+                              glm::translate(Mat4(1), -p.pivot));
       setSkin(p);
       p.mesh->draw();
     }
@@ -890,31 +968,7 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  lit_.set("uUnlit", false);
-}
-
-void GlBackend::applyFilter(const CameraPass& pass) {
-  const ViewportRect r = scaled(pass.pixelRect);
-  const int targetWidth = drawing_->width, targetHeight = drawing_->height;
-  const GLint x = std::clamp(static_cast<GLint>(std::lround(r.x)), 0, targetWidth - 1);
-  const GLint y = std::clamp(static_cast<GLint>(std::lround(r.y)), 0, targetHeight - 1);
-  const GLsizei w = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.width)), targetWidth - x);
-  const GLsizei h = std::min<GLsizei>(static_cast<GLsizei>(std::lround(r.height)), targetHeight - y);
-  if (w <= 0 || h <= 0) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, drawing_->scratch);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, w, h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  filter_.use();
-  filter_.set("uScene", 0);
-  filter_.set("uTargetSize", Vec2(static_cast<float>(targetWidth), static_cast<float>(targetHeight)));
-  filter_.set("uFilterColor", pass.filter->color);
-  filter_.set("uIntensity", clamp01(pass.filter->intensity));
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glEnable(GL_DEPTH_TEST);
+  lit_->set("uUnlit", false);
 }
 
 void GlBackend::present(int drawableWidth, int drawableHeight) {

@@ -119,6 +119,10 @@ class HudLayer {
   bool ready() const { return ready_; }
   // Draws into the framebuffer that is bound now, of the frame's size.
   void draw(Engine& engine, const FrameDescription& frame);
+  // The part of the frame (pixels, origin bottom-left) the HUD leaves in sight when an opaque
+  // image with bars covers the whole screen (the scope's lens): the 3D view need not be drawn
+  // under the bars. Nothing when no such image is shown.
+  static std::optional<ViewportRect> uncovered(const Engine& engine, const FrameDescription& frame);
 
  private:
   struct Impl;

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/render_demo.h"
+#include "fixtures/RenderDemo.h"
 #include "fixtures/VirtualDisplay.h"
 #include "platform/engine.h"
 #include "platform/image.h"
