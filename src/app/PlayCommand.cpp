@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/scenes.h"
 #include "platform/window_sdl.h"
+#include "state/keys.h"
 
 namespace hunter {
 namespace {
@@ -69,13 +70,14 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   std::string scriptText;
   if (!readScriptFile(o, "play", scriptText)) return 2;
   auto engine = makeAppEngine(dataDirOf(o), assetsDirOf(o), 12345, true);
+  // As the settings panel does: the saved level is what the scenes apply.
+  if (o.quality) engine->store().setInt(keys::Settings, *o.quality);
   MissionRequest req;
   req.level = o.level;
   req.wanted = o.wanted;
   req.gun = o.gun;
   WindowedOptions w;
   w.printFrameStats = o.frameStats;
-  w.quality = o.quality;
   if (o.noDynamicResolution) w.dynamicResolution = false;
   if (o.noVsync) {
     w.window.vsync = false;

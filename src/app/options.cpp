@@ -190,7 +190,7 @@ class CommandLine {
     a.add_flag("--frame-stats", o_.frameStats, "windowed: print frame time and peak memory at exit");
     a.add_flag("--no-vsync", o_.noVsync, "windowed: draw as fast as possible (no vsync, no frame limit)");
     a.add_option_function<int>("--quality", [this](const int& q) { o_.quality = q; },
-                               "windowed: graphics quality 0 (low), 1 (medium, the default) or 2 (high) for this run")
+                               "windowed: save graphics quality 0 (low), 1 (medium, the default) or 2 (high), as the settings do")
         ->check(CLI::Range(0, 2))
         ->type_name("Q");
     a.add_flag("--no-dynamic-resolution", o_.noDynamicResolution,

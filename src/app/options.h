@@ -25,7 +25,7 @@ struct AppOptions {
   std::string scene = "DemoScene";  // screenshot
   bool frameStats = false;
   bool noVsync = false;
-  std::optional<int> quality;    // windowed: the graphics quality level for this run
+  std::optional<int> quality;    // windowed: the graphics quality level to save and play at
   bool noDynamicResolution = false;  // windowed: keep the quality level's render scale
   bool window = false;
 };

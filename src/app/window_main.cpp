@@ -93,7 +93,6 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     engine.service<AudioSystem>().setBackend(std::move(speakers));
   }
   engine.setClock(std::make_unique<WallClock>());
-  if (options.quality) engine.service<QualitySettings>().setQualityLevel(*options.quality);
   if (options.start) {
     engine.beginBatch();
     options.start(engine);

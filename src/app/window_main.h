@@ -28,7 +28,6 @@ struct WindowedOptions {
   bool sound = true;               // the SDL sound device (the null backend when off)
   std::optional<int> maxFrames;    // stop after this many frames (smoke runs, measurements)
   bool printFrameStats = false;    // frame time median / 95th percentile and peak memory at exit
-  std::optional<int> quality;      // the graphics quality level, set before `start`
   // Dynamic resolution on or off for this run whatever the saved setting says (unset: the
   // store's kDynamicResolutionKey decides, frame by frame).
   std::optional<bool> dynamicResolution;

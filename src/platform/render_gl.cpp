@@ -435,14 +435,17 @@ class GlBackend final : public OpenGlRenderBackend {
   GpuMesh waterPlane_;
   GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
-  // The frame (3D view scaled up, then the HUD) and, below a render scale of 1, the smaller
-  // target the 3D view is drawn into. `drawing_` is the one the cameras draw into now.
+  // Where the 3D view is drawn (`scene_`, below a render scale of 1 or in a window, where the
+  // window's own framebuffer has no depth) and the frame it is scaled up into under the HUD: the
+  // window's framebuffer itself (`toWindow_`: one copy fewer per frame) or, offscreen, `frame_`.
+  // `drawing_` is the one the cameras draw into now.
   Target frame_, scene_;
   const Target* drawing_ = &frame_;
+  bool toWindow_ = false;
+  bool windowHasAlpha_ = false;
+  bool drewSincePresent_ = false;
   float scaleX_ = 1, scaleY_ = 1;
-  GLuint& fbo_ = frame_.fbo;
-  int& width_ = frame_.width;
-  int& height_ = frame_.height;
+  int width_ = 0, height_ = 0;  // of the last frame drawn
   bool drewFrame_ = false;
   bool fineDetail_ = true;  // the frame's, for the parts drawn in it
   gl::TextureCache textures_;
@@ -501,6 +504,14 @@ bool GlBackend::init(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
   glBindVertexArray(0);
+  // In a window the frame is put together in the window's own framebuffer.
+  toWindow_ = window_ != nullptr;
+  if (toWindow_) {
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    windowHasAlpha_ = alphaBits > 0;
+  }
   hud_ = std::make_unique<gl::HudLayer>(window_, textures_);
   if (!hud_->ready()) logWarning("Renderer: the HUD layer could not start; the scene is drawn without it");
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -544,8 +555,9 @@ ViewportRect GlBackend::scaled(const ViewportRect& r) const {
 
 void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   std::string error;
-  if (frame.width < 1 || frame.height < 1 || !frame_.ensure(frame.width, frame.height, GL_NEAREST, error)) {
-    if (!error.empty()) logError("Renderer: " + error);
+  if (frame.width < 1 || frame.height < 1) return;
+  if (!toWindow_ && !frame_.ensure(frame.width, frame.height, GL_NEAREST, error)) {
+    logError("Renderer: " + error);
     return;
   }
   // Below full scale the 3D view goes to a smaller target and is scaled up (filtered) into the
@@ -554,14 +566,19 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * scale)));
   drawing_ = &frame_;
-  if (sceneWidth < frame.width || sceneHeight < frame.height) {
+  if (toWindow_ || sceneWidth < frame.width || sceneHeight < frame.height) {
     if (scene_.ensure(sceneWidth, sceneHeight, GL_LINEAR, error)) {
       drawing_ = &scene_;
+    } else if (toWindow_) {
+      logError("Renderer: " + error);
+      return;
     } else {
       logError("Renderer: " + error + "; drawing at full size");
       scene_.release();
     }
   }
+  width_ = frame.width;
+  height_ = frame.height;
   scaleX_ = static_cast<float>(drawing_->width) / static_cast<float>(frame.width);
   scaleY_ = static_cast<float>(drawing_->height) / static_cast<float>(frame.height);
   textures_.prune();
@@ -581,12 +598,14 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass, open);
 
   glDisable(GL_SCISSOR_TEST);
+  const GLuint frameFbo = toWindow_ ? 0 : frame_.fbo;
   if (drawing_ != &frame_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+    const bool same = scene_.width == width_ && scene_.height == height_;
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     drawing_ = &frame_;
   }
   glDisable(GL_DEPTH_TEST);
@@ -597,6 +616,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   if (hud_ && hud_->ready()) hud_->draw(engine, frame);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   drewFrame_ = true;
+  drewSincePresent_ = true;
   // One line per kind of error: a broken state would otherwise repeat every frame.
   if (const GLenum e = glGetError(); e != GL_NO_ERROR && reportedErrors_.insert(e).second) {
     char code[16];
@@ -976,29 +996,36 @@ void GlBackend::present(int drawableWidth, int drawableHeight) {
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, drawableWidth, drawableHeight);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (drewFrame_ && fbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  const bool drawn = toWindow_ ? drewSincePresent_ : drewFrame_ && frame_.fbo;
+  drewSincePresent_ = false;
+  if (!drawn) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else if (!toWindow_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     const bool same = drawableWidth == width_ && drawableHeight == height_;
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   }
-  // The target's alpha is heat; a window with an alpha channel must still look opaque.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // The 3D view's alpha is heat; a window with an alpha channel must still look opaque.
+  if (windowHasAlpha_ || !toWindow_) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  }
 }
 
 Image GlBackend::readPixels() {
   Image img;
-  if (!drewFrame_ || !fbo_) return img;
+  if (!drewFrame_ || (!toWindow_ && !frame_.fbo)) return img;
   img.width = width_;
   img.height = height_;
   img.channels = 4;
   img.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, toWindow_ ? 0 : frame_.fbo);
+  if (toWindow_) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
