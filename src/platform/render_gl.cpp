@@ -376,10 +376,27 @@ class GlBackend final : public OpenGlRenderBackend {
   std::string deviceName() const override { return device_; }
 
  private:
+  // The terrain in square chunks, each at three levels of detail (every sample, every second,
+  // every fourth) with the largest height error of each against the full grid: a chunk is drawn
+  // at the coarsest level whose error stays under a pixel on screen, and not at all outside the
+  // view. Far ground then costs a software rasteriser few triangles, and ground behind the
+  // camera none.
+  struct TerrainChunk {
+    Bounds bounds;
+    std::array<GpuMesh, 3> levels;
+    std::array<float, 3> error{};  // metres
+  };
   struct TerrainMesh {
     std::weak_ptr<const TerrainData> data;
-    GpuMesh mesh;
+    std::vector<TerrainChunk> chunks;
     std::optional<float> waterLevel;
+  };
+  // The camera being drawn, for the terrain's choice of chunks.
+  struct TerrainView {
+    Vec3 position{0};
+    std::array<Plane, 6> planes{};
+    float pixelsPerMetreAtOneMetre = 1000;  // pixel height / (2 tan(fov / 2))
+    bool orthographic = false;
   };
   // A mesh and where it goes. An outline grows it about `pivot` by its `size` (both in the
   // mesh's own units: the unit shapes are centred and one across).
@@ -430,6 +447,7 @@ class GlBackend final : public OpenGlRenderBackend {
   std::map<Shape, GpuMesh> shapes_;
   std::map<int, GpuMesh> capsules_;
   std::map<const TerrainData*, TerrainMesh> terrains_;
+  TerrainView terrainView_;
   std::map<const Mesh*, UploadedMesh> meshes_;
   std::array<Mat4, Mesh::kMaxBones> bones_;
   GpuMesh waterPlane_;
@@ -675,6 +693,13 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   }
 
   const Mat4 viewProj = pass.projection * pass.view;
+  terrainView_.position = pass.position;
+  terrainView_.planes = calculateFrustumPlanes(viewProj);
+  terrainView_.orthographic = pass.orthographic;
+  terrainView_.pixelsPerMetreAtOneMetre =
+      pass.orthographic ? std::max(pass.pixelRect.height, 1.0f) / std::max(2 * pass.orthographicSize, 1e-3f)
+                        : std::max(pass.pixelRect.height, 1.0f) /
+                              (2 * std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f));
   lit_->use();
   lit_->set("uViewProj", viewProj);
   lit_->set("uLightDir", frame.sunDirection);
@@ -768,7 +793,47 @@ GlBackend::TerrainMesh* GlBackend::terrainMesh(const Renderer& renderer) {
   TerrainMesh t;
   t.data = data;
   t.waterLevel = gl::terrainWaterLevel(*data, renderer.sharedMaterial().get());
-  t.mesh = GpuMesh(gl::buildTerrain(*data, t.waterLevel.value_or(-1e9f)));
+  const TerrainData& d = *data;
+  const float water = t.waterLevel.value_or(-1e9f);
+  constexpr int kChunkCells = 16;
+  constexpr std::array<int, 3> kSteps{1, 2, 4};
+  const int cells = d.resolution - 1;
+  const float cell = d.cellSize();
+  for (int z0 = 0; z0 < cells; z0 += kChunkCells)
+    for (int x0 = 0; x0 < cells; x0 += kChunkCells) {
+      const int x1 = std::min(x0 + kChunkCells, cells), z1 = std::min(z0 + kChunkCells, cells);
+      TerrainChunk c;
+      float lo = d.sample(x0, z0), hi = lo;
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          lo = std::min(lo, d.sample(x, z));
+          hi = std::max(hi, d.sample(x, z));
+        }
+      // Deep enough to fill any crack at the chunk's edge: no level's surface leaves the chunk's
+      // own height range.
+      const float skirt = hi - lo + 0.5f;
+      for (size_t l = 0; l < kSteps.size(); ++l) {
+        const int step = kSteps[l];
+        c.levels[l] = GpuMesh(gl::buildTerrainChunk(d, water, x0, z0, kChunkCells, step, skirt));
+        // The coarse grid's height against every sample (bilinear within the coarse cell).
+        float error = 0;
+        for (int z = z0; z <= z1; ++z)
+          for (int x = x0; x <= x1; ++x) {
+            const int cx = std::min(x0 + (x - x0) / step * step, x1), cz = std::min(z0 + (z - z0) / step * step, z1);
+            const int nx = std::min(cx + step, x1), nz = std::min(cz + step, z1);
+            const float tx = nx > cx ? static_cast<float>(x - cx) / static_cast<float>(nx - cx) : 0;
+            const float tz = nz > cz ? static_cast<float>(z - cz) / static_cast<float>(nz - cz) : 0;
+            const float h0 = d.sample(cx, cz) + (d.sample(nx, cz) - d.sample(cx, cz)) * tx;
+            const float h1 = d.sample(cx, nz) + (d.sample(nx, nz) - d.sample(cx, nz)) * tx;
+            error = std::max(error, std::abs(d.sample(x, z) - (h0 + (h1 - h0) * tz)));
+          }
+        c.error[l] = error;
+      }
+      const Vec3 min = d.origin + Vec3(static_cast<float>(x0) * cell, lo - skirt, static_cast<float>(z0) * cell);
+      const Vec3 max = d.origin + Vec3(static_cast<float>(x1) * cell, hi, static_cast<float>(z1) * cell);
+      c.bounds = Bounds::fromMinMax(min, max);
+      t.chunks.push_back(std::move(c));
+    }
   auto [pos, inserted] = terrains_.insert_or_assign(data.get(), std::move(t));
   return &pos->second;
 }
@@ -779,7 +844,18 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
   if (kind == "terrain") {
     TerrainMesh* t = terrainMesh(r);
     if (!t) return;
-    out.push_back({&t->mesh, item.model, item.color, false});
+    const Vec3 offset(item.model[3]);  // the terrain's matrix is a translation
+    const TerrainView& view = terrainView_;
+    for (const TerrainChunk& c : t->chunks) {
+      const Bounds world{c.bounds.center + offset, c.bounds.extents};
+      if (!testPlanesAABB(view.planes, world)) continue;
+      const float distance = glm::length(glm::max(glm::abs(view.position - world.center) - world.extents, Vec3(0)));
+      size_t level = 0;
+      while (level + 1 < c.levels.size() &&
+             c.error[level + 1] * view.pixelsPerMetreAtOneMetre / std::max(view.orthographic ? 1.0f : distance, 1.0f) < 1.0f)
+        ++level;
+      out.push_back({&c.levels[level], item.model, item.color, false});
+    }
     if (t->waterLevel && r.terrain) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);

@@ -56,6 +56,11 @@ std::optional<Shape> shapeOfMeshKind(std::string_view meshKind);
 // under water), at most maxCellsPerSide cells across (large grids are sampled more coarsely).
 // Positions are relative to the object: the data's origin is included.
 MeshData buildTerrain(const TerrainData& terrain, float waterLevel, int maxCellsPerSide = 192);
+// One square of it, `cells` cells across from sample (x0, z0), every `step`-th sample (coloured
+// as the whole), with a skirt hanging `skirt` metres down along its edges that hides the cracks
+// where a neighbour is drawn with other samples.
+MeshData buildTerrainChunk(const TerrainData& terrain, float waterLevel, int x0, int z0, int cells, int step,
+                           float skirt);
 // The water surface height above the data's origin: the material's "_WaterLevel", else a little
 // above the lowest ground (nothing when the ground is flat).
 std::optional<float> terrainWaterLevel(const TerrainData& terrain, const Material* material);

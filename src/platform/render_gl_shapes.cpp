@@ -166,52 +166,116 @@ std::optional<float> terrainWaterLevel(const TerrainData& t, const Material* mat
   return lo + 0.035f * (hi - lo);
 }
 
+namespace {
+
+// A terrain vertex at sample (x, z), coloured by height and slope; its normal spans `step` samples.
+Vertex terrainVertex(const TerrainData& t, int x, int z, int step, float waterLevel, float lo, float hi) {
+  static const Vec3 grassA{0.27f, 0.42f, 0.15f}, grassB{0.36f, 0.50f, 0.19f}, dryGrass{0.48f, 0.50f, 0.29f};
+  static const Vec3 rock{0.46f, 0.44f, 0.41f}, sand{0.58f, 0.53f, 0.40f}, mud{0.28f, 0.27f, 0.22f};
+  const float cell = t.cellSize();
+  const float h = t.sample(x, z);
+  const float dx = (t.sample(x + step, z) - t.sample(x - step, z));
+  const float dz = (t.sample(x, z + step) - t.sample(x, z - step));
+  const Vec3 normal = glm::normalize(Vec3(-dx, 2.0f * cell * static_cast<float>(step), -dz));
+  const float slope = 1.0f - normal.y;
+  const float height01 = (h - lo) / (hi - lo);
+  const float wx = static_cast<float>(x) * cell, wz = static_cast<float>(z) * cell;
+  const float patch = perlinNoise(wx * 0.07f, wz * 0.07f);
+  Vec3 c = lerp(grassA, grassB, patch);
+  c = lerp(c, dryGrass, smooth(0.55f, 0.95f, height01) * 0.8f);
+  c = lerp(c, rock, smooth(0.18f, 0.38f, slope));
+  c = lerp(c, sand, 1.0f - smooth(waterLevel + 0.2f, waterLevel + 0.8f, h));
+  c = lerp(c, mud, 1.0f - smooth(waterLevel - 0.6f, waterLevel, h));
+  c *= 0.92f + 0.16f * perlinNoise(wx * 0.5f + 3.1f, wz * 0.5f + 7.3f);
+  Vertex v;
+  v.position = t.origin + Vec3(wx, h, wz);
+  v.normal = normal;
+  v.uv = {wx / t.size, wz / t.size};
+  v.color = Vec4(c, 1);
+  return v;
+}
+
+// The samples from `first` to `last` every `step`, the last one always included.
+std::vector<int> samplesBetween(int first, int last, int step) {
+  std::vector<int> out;
+  for (int i = first; i < last; i += step) out.push_back(i);
+  out.push_back(last);
+  return out;
+}
+
+// A grid of terrain vertices over the given samples, two triangles a cell.
+void addTerrainGrid(MeshData& m, const TerrainData& t, const std::vector<int>& xs, const std::vector<int>& zs, int step,
+                    float waterLevel, float lo, float hi) {
+  const auto base = static_cast<uint32_t>(m.vertices.size());
+  const auto nx = static_cast<uint32_t>(xs.size());
+  m.vertices.reserve(m.vertices.size() + xs.size() * zs.size());
+  for (int z : zs)
+    for (int x : xs) m.vertices.push_back(terrainVertex(t, x, z, step, waterLevel, lo, hi));
+  for (uint32_t zi = 0; zi + 1 < zs.size(); ++zi)
+    for (uint32_t xi = 0; xi + 1 < nx; ++xi) {
+      const uint32_t a = base + zi * nx + xi, b = a + 1, c = a + nx, d = c + 1;
+      m.addTriangle(a, b, d);
+      m.addTriangle(a, d, c);
+    }
+}
+
+}  // namespace
+
 MeshData buildTerrain(const TerrainData& t, float waterLevel, int maxCellsPerSide) {
   MeshData m;
   if (!t.valid()) return m;
   const int cells = t.resolution - 1;
   const int step = std::max(1, (cells + maxCellsPerSide - 1) / std::max(1, maxCellsPerSide));
-  std::vector<int> samples;
-  for (int i = 0; i < cells; i += step) samples.push_back(i);
-  samples.push_back(cells);
-  const int n = static_cast<int>(samples.size());
-  const float cell = t.cellSize();
+  const std::vector<int> samples = samplesBetween(0, cells, step);
   const float lo = t.minHeight(), hi = std::max(t.maxHeight(), lo + 1e-3f);
+  addTerrainGrid(m, t, samples, samples, step, waterLevel, lo, hi);
+  return m;
+}
 
-  const Vec3 grassA{0.27f, 0.42f, 0.15f}, grassB{0.36f, 0.50f, 0.19f}, dryGrass{0.48f, 0.50f, 0.29f};
-  const Vec3 rock{0.46f, 0.44f, 0.41f}, sand{0.58f, 0.53f, 0.40f}, mud{0.28f, 0.27f, 0.22f};
-  m.vertices.reserve(static_cast<size_t>(n) * n);
-  for (int zi = 0; zi < n; ++zi)
-    for (int xi = 0; xi < n; ++xi) {
-      const int x = samples[static_cast<size_t>(xi)], z = samples[static_cast<size_t>(zi)];
-      const float h = t.sample(x, z);
-      const float dx = (t.sample(x + step, z) - t.sample(x - step, z));
-      const float dz = (t.sample(x, z + step) - t.sample(x, z - step));
-      const Vec3 normal = glm::normalize(Vec3(-dx, 2.0f * cell * static_cast<float>(step), -dz));
-      const float slope = 1.0f - normal.y;
-      const float height01 = (h - lo) / (hi - lo);
-      const float wx = static_cast<float>(x) * cell, wz = static_cast<float>(z) * cell;
-      const float patch = perlinNoise(wx * 0.07f, wz * 0.07f);
-      Vec3 c = lerp(grassA, grassB, patch);
-      c = lerp(c, dryGrass, smooth(0.55f, 0.95f, height01) * 0.8f);
-      c = lerp(c, rock, smooth(0.18f, 0.38f, slope));
-      c = lerp(c, sand, 1.0f - smooth(waterLevel + 0.2f, waterLevel + 0.8f, h));
-      c = lerp(c, mud, 1.0f - smooth(waterLevel - 0.6f, waterLevel, h));
-      c *= 0.92f + 0.16f * perlinNoise(wx * 0.5f + 3.1f, wz * 0.5f + 7.3f);
-      Vertex v;
-      v.position = t.origin + Vec3(wx, h, wz);
-      v.normal = normal;
-      v.uv = {wx / t.size, wz / t.size};
-      v.color = Vec4(c, 1);
-      m.vertices.push_back(v);
+MeshData buildTerrainChunk(const TerrainData& t, float waterLevel, int x0, int z0, int cells, int step, float skirt) {
+  MeshData m;
+  if (!t.valid() || cells < 1 || step < 1) return m;
+  const int last = t.resolution - 1;
+  const int x1 = std::min(x0 + cells, last), z1 = std::min(z0 + cells, last);
+  if (x0 < 0 || z0 < 0 || x0 >= x1 || z0 >= z1) return m;
+  const float lo = t.minHeight(), hi = std::max(t.maxHeight(), lo + 1e-3f);
+  const std::vector<int> xs = samplesBetween(x0, x1, step), zs = samplesBetween(z0, z1, step);
+  // Normals from the neighbouring samples at every level, so that a sample shades the same in
+  // a coarse chunk as in its finer neighbour.
+  addTerrainGrid(m, t, xs, zs, 1, waterLevel, lo, hi);
+  if (skirt <= 0) return m;
+  // Each edge's vertices again, and lowered: a wall under the edge that fills any gap to a
+  // neighbour drawn with other samples, facing out, where such a gap would be seen from.
+  const auto nx = static_cast<uint32_t>(xs.size()), nz = static_cast<uint32_t>(zs.size());
+  auto edge = [&](const std::vector<uint32_t>& ids, Vec3 outward) {
+    std::vector<uint32_t> upper, lower;
+    for (uint32_t id : ids) {
+      Vertex v = m.vertices[id];
+      v.normal = outward;
+      upper.push_back(m.addVertex(v));
+      v.position.y -= skirt;
+      lower.push_back(m.addVertex(v));
     }
-  m.indices.reserve(static_cast<size_t>(n - 1) * (n - 1) * 6);
-  for (int zi = 0; zi + 1 < n; ++zi)
-    for (int xi = 0; xi + 1 < n; ++xi) {
-      const uint32_t a = static_cast<uint32_t>(zi * n + xi), b = a + 1, c = a + static_cast<uint32_t>(n), d = c + 1;
-      m.addTriangle(a, b, d);
-      m.addTriangle(a, d, c);
+    for (size_t i = 0; i + 1 < ids.size(); ++i) {
+      m.addTriangle(upper[i], upper[i + 1], lower[i + 1]);
+      m.addTriangle(upper[i], lower[i + 1], lower[i]);
     }
+    // Wound by the outward normal; lit like the ground it stands in for.
+    for (size_t i = 0; i < ids.size(); ++i) m.vertices[upper[i]].normal = m.vertices[lower[i]].normal = m.vertices[ids[i]].normal;
+  };
+  std::vector<uint32_t> south, north, west, east;
+  for (uint32_t i = 0; i < nx; ++i) {
+    south.push_back(i);
+    north.push_back((nz - 1) * nx + i);
+  }
+  for (uint32_t j = 0; j < nz; ++j) {
+    west.push_back(j * nx);
+    east.push_back(j * nx + nx - 1);
+  }
+  edge(south, {0, 0, -1});
+  edge(north, {0, 0, 1});
+  edge(west, {-1, 0, 0});
+  edge(east, {1, 0, 0});
   return m;
 }
 
