@@ -76,8 +76,8 @@ view docs/bullet_camera.png 250 "$start"
 
 # aimed OUT GUN FRAMES SCRIPT-LINES: level 10 with GUN, aimed by SCRIPT-LINES (no bot).
 # The hunt locks the pointer once started, so each "mouse move" turns the view by its distance
-# from the last one: 0.08 degrees a pixel in the open view and 0.05 in the scope, each divided
-# by the zoom slider's value (outside the scope it rests at the gun's lowest zoom, 2 for gun 9).
+# from the last one: 0.08 degrees a pixel in the open view and 0.05 in the scope divided by the
+# zoom slider's value.
 # The slider's track runs from y 170 (weakest) to 470 (strongest); the right button opens the
 # scope, the left one fires. (Scripts have no wheel event, so the zoom is dragged.)
 aimed() {
@@ -90,12 +90,12 @@ aimed() {
 turn='frame 1 mouse move 640 360\nframe 3 click 640 90\n'
 # The scope on a boar: the Valley King (gun 9), the scope at about 5x, re-aimed on the boar
 # walking by the river, then zoomed to about 16x and re-aimed once more.
-aimed docs/scope_boar.png 9 80 "${turn}frame 10 mouse move 1264 360\nframe 12 mouse move 1264 80\n\
+aimed docs/scope_boar.png 9 80 "${turn}frame 10 mouse move 952 360\nframe 12 mouse move 952 220\n\
 frame 20 mouse 1 down\nframe 21 mouse 1 up\n\
 frame 30 touch 1 began 30 250\nframe 32 touch 1 moved 30 300\nframe 34 touch 1 moved 30 376\nframe 36 touch 1 ended 30 376\n\
-frame 62 mouse move 1183 80\n\
+frame 62 mouse move 871 220\n\
 frame 64 touch 2 began 30 376\nframe 66 touch 2 moved 30 420\nframe 68 touch 2 moved 30 458\nframe 70 touch 2 ended 30 458\n\
-frame 72 mouse move 1043 62\n"
+frame 72 mouse move 731 202\n"
 # A charging bear: a shot into the meadow at frame 20 sets the bear on the stand; the scope
 # (the Ranch Hand near its strongest zoom, the readout clear of the slider's handle) follows it
 # in from about 50 m to 15 m.

@@ -138,7 +138,8 @@ void buildShootingControls(Build& s, GameObject& after) {
   s.zoomSlider = &zoom;
   psc.ZoomSlider = &zoom;
   psc.ZoomSlider1 = &zoomNode;
-  psc.ZoomReadout = &ui::label(e, "Zoom readout", zoomNode, ui::kTop, {0, 24}, {110, 40}, "", 28, Color{1, 0.9f, 0.5f, 1});
+  // Above the track by more than the handle's radius, so the handle at full zoom leaves it readable.
+  psc.ZoomReadout = &ui::label(e, "Zoom readout", zoomNode, ui::kTop, {0, 56}, {110, 40}, "", 28, Color{1, 0.9f, 0.5f, 1});
   zoomNode.setActive(false);  // the zoom control comes with the scope
   zoom.onValueChanged.addOperationListener(&psc, "zoomSliderMoved");
   Button& fire1 = ui::button(e, "Fire1", controls, ui::kBottomLeft, {20, 40}, {130, 130}, "FIRE", Color{0.55f, 0.12f, 0.08f, 0.85f});

@@ -42,6 +42,9 @@ void PlayerLook::onFirstRun() {
 float PlayerLook::zoomValue() {
   const Slider* slider = ZoomSlider.get();
   if (!slider) return 1;
+  // Out of the scope nothing is magnified, whatever the slider rests on: a gun whose scope
+  // starts at 2x would otherwise halve the open view's turn rate.
+  if (const PlayScreenController* psc = PlayScreenCtrl.get(); psc && psc->ZoomCam && !psc->ZoomCam->enabled()) return 1;
   const float z = slider->value();
   if (z > 0) return z;
   // The value divides the turn rates; the unzoomed value 1 is the nearest sane one.

@@ -283,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sensitivity, LookMouse,
     ::testing::Values(MouseCase{"open_view_default", false, 1, 0, 0.08f},
                       MouseCase{"open_view_doubled", false, 1, 200, 0.16f},
+                      // A gun whose scope starts at 2x leaves the slider there out of the scope.
+                      MouseCase{"open_view_ignores_a_resting_slider_at_2", false, 2, 0, 0.08f},
                       MouseCase{"scope_default_zoom_5", true, 5, 0, 0.01f},
                       MouseCase{"scope_half_zoom_2", true, 2, 50, 0.0125f},
                       MouseCase{"stored_value_below_the_range_is_raised", false, 1, 1, 0.08f * 0.2f}),
