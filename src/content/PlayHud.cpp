@@ -177,10 +177,6 @@ void buildAimAndWarnings(Build& s, GameObject& running, GameObject& after) {
   detected.setActive(false);
   s.rifle->CrossHairNormal = &normal;
   s.rifle->CrossHairDetected = &detected;
-  GameObject& flash = ui::node(e, "MuzleFlash", running, ui::kBottomRight, {-330, 140}, {120, 120});
-  flash.addComponent<UiImage>().color = Color{1, 0.8f, 0.3f, 0.9f};
-  flash.setActive(false);
-  s.rifle->MuzleFlash = &flash;
   GameObject& damage = ui::panel(e, "DamageImg", running, Color{0.6f, 0.0f, 0.0f, 0.25f}, false);
   damage.addComponent<ffSelf>().offtime = 1.5f;
   s.rifle->DamageImg = &damage;

@@ -2,6 +2,7 @@
 // the guns and the barrel, the player's position object with the look limits, the spawn points
 // of every mission, and the two bullet cameras with their bullet models.
 #include "content/BulletMesh.h"
+#include "content/ParticlePresets.h"
 #include "content/GunModel.h"
 #include "content/PlaySceneParts.h"
 #include "content/UiBuild.h"
@@ -12,6 +13,9 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/layers.h"
+#include "platform/render.h"
+#include "props/destroyAfter.h"
+#include "state/keys.h"
 #include "state/GameLayers.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/CreateBullet2.h"
@@ -35,6 +39,33 @@ GameObject& makeBulletModel(Build& s, int children) {
     point.transform().setLocalPosition({0, 0.05f * i, -0.3f * i});
   }
   return t;
+}
+
+// Where every weapon object sits in the gun holder, and how it is turned.
+constexpr Vec3 kWeaponPosition{0.19f, -0.2f, 0.5f};
+constexpr float kWeaponYaw = -4;  // the muzzle leans in towards the crosshair
+
+// The rifle's sprays: the flash at the muzzle of the gun in hand (the saved gun: guns are only
+// changed in the shop, another scene) and the blood placed where a bullet strikes an animal.
+// Blood is on in the hunt; each spray removes itself once it has fallen.
+void buildShotEffects(Build& s, GameObject& holder) {
+  Engine& e = s.e;
+  const int held = std::clamp(e.store().getInt(keys::Weapons), 0, kGuns - 1);
+  const GunLook& look = s.data.guns.guns[static_cast<size_t>(held)].look;
+  const float muzzle = 0.14f + look.barrelLength + (look.muzzleBrake ? 0.06f : 0.0f);
+  GameObject& flash = e.createObject("MuzleFlash", &holder);
+  flash.setLayer(gameLayers::kPlayer);
+  flash.transform().setLocalPosition(kWeaponPosition + eulerToQuat({0, kWeaponYaw, 0}) * Vec3(0, 0.004f, muzzle));
+  flash.transform().setLocalEulerAngles({0, kWeaponYaw, 0});
+  flash.addComponent<ParticleBurst>(particlePresets::muzzleFlash());
+  flash.setActive(false);
+  s.rifle->MuzleFlash = &flash;
+
+  GameObject& blood = e.createTemplate("Blood");
+  ParticleBurst& spray = blood.addComponent<ParticleBurst>(particlePresets::blood());
+  blood.addComponent<destroyAfter>().destroyTime = spray.lifetime + 0.1f;
+  s.rifle->Blood = &blood;
+  s.rifle->BloodOn = true;
 }
 
 // The view half (cameras) and the gun half (weapons and the barrel) of the player.
@@ -82,8 +113,8 @@ void buildPlayer(Build& s) {
     const GunEntry& gun = s.data.guns.guns[static_cast<size_t>(i)];
     GameObject& w = e.createObject("Weapon" + std::to_string(i), &holder);
     w.setLayer(gameLayers::kPlayer);
-    w.transform().setLocalPosition({0.19f, -0.2f, 0.5f});
-    w.transform().setLocalEulerAngles({0, -4, 0});  // the muzzle leans in towards the crosshair
+    w.transform().setLocalPosition(kWeaponPosition);
+    w.transform().setLocalEulerAngles({0, kWeaponYaw, 0});
     auto& anim = w.addComponent<LegacyAnimation>();
     anim.addClip({PlayerShooting::fireClip(i), gun.fireSeconds, WrapMode::Once});
     anim.addClip({PlayerShooting::reloadClip(i), gun.reloadSeconds, WrapMode::Once});
@@ -102,6 +133,7 @@ void buildPlayer(Build& s) {
   barrel.setTag("WeaponBarrel");
   barrel.transform().setLocalPosition({0, 0, 0.3f});
   s.rifle = &barrel.addComponent<PlayerShooting>();
+  buildShotEffects(s, holder);
 
   gh.PlayerCom1 = &guns;
   gh.PlayerCom2 = &view;

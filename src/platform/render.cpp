@@ -91,6 +91,10 @@ float distanceToBox(const Vec3& point, const Bounds& b) {
 
 void ParticleBurst::onAttached() { restart(); }
 
+void ParticleBurst::onActiveInHierarchyChanged() {
+  if (gameObject().activeInHierarchy()) restart();
+}
+
 void ParticleBurst::restart() { startTime_ = engine().time().time(); }
 
 float ParticleBurst::age() const { return static_cast<float>(engine().time().time() - startTime_); }

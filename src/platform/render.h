@@ -40,7 +40,8 @@ class ParticleBurst : public Clonable<ParticleBurst> {
 
   // Starts the burst again from now.
   void restart();
-  // Seconds of scaled time since the burst started (it starts when attached).
+  // Seconds of scaled time since the burst started (it starts when attached and again each time
+  // its object becomes active, so a spray kept hidden until needed plays when shown).
   float age() const;
   bool finished() const { return !loop && age() >= lifetime; }
 
@@ -54,6 +55,7 @@ class ParticleBurst : public Clonable<ParticleBurst> {
 
  protected:
   void onAttached() override;
+  void onActiveInHierarchyChanged() override;
 
  private:
   double startTime_ = 0;

@@ -6,6 +6,7 @@
 #include "content/PlayScene.h"
 #include "platform/ui.h"
 #include "shooting/CreateBullet.h"
+#include "shooting/PlayerShooting.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "mission/PlayScreenController.h"
 #include "platform/layers.h"
@@ -208,6 +209,80 @@ TEST(PlayScene, OnlyAFirstTimePlayersFirstMissionHasTheTutorial) {
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->gameObject().activeSelf(), !c.tutorial);
     EXPECT_EQ(gh->AfterObj->transform().find("Tutorial") != nullptr, c.tutorial);
+  }
+}
+
+}  // namespace
+}  // namespace hunter
+
+namespace hunter {
+namespace {
+
+PlayerShooting& rifleOf(Engine& engine) {
+  // The rig is inactive until the hunt starts, so the rifle is looked for among all objects.
+  for (GameObject* o : engine.allObjects())
+    if (PlayerShooting* rifle = o ? o->getComponent<PlayerShooting>() : nullptr) return *rifle;
+  throw std::runtime_error("the play scene has no rifle");
+}
+
+// The sprays drawn this frame that belong to `o` or its children.
+int drawnSprays(Engine& engine, const GameObject& o) {
+  int n = 0;
+  for (const CameraPass& pass : describeFrame(engine).cameras)
+    for (const ParticleBurst* b : pass.particles)
+      for (const GameObject* p = &b->gameObject(); p; p = p->parentObject()) n += p == &o;
+  return n;
+}
+
+// A bot's hit sprays blood where the bullet struck, on the animal's zone, once the bullet camera
+// has shown the bullet arriving.
+TEST(PlaySceneEffects, AHitSpraysBloodWhereTheBulletStruck) {
+  Engine engine;
+  buildLevel(engine, 2);
+  Bot bot(engine);
+  engine.step();
+  PlayerShooting& rifle = rifleOf(engine);
+  ASSERT_TRUE(rifle.BloodOn);
+  const ParticleBurst* blood = nullptr;
+  for (int frame = 0; frame < 60 * 60 && !blood; ++frame) {
+    engine.step();
+    for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>())
+      if (rifle.obj && b->gameObject().parentObject() == rifle.obj.get()) blood = b;
+  }
+  ASSERT_NE(blood, nullptr) << "no blood on the struck zone after " << bot.shotsFired() << " shots";
+  EXPECT_TRUE(rifle.obj->compareTag("Head") || rifle.obj->compareTag("Target"));
+  // On the zone, so it moves with the falling animal: within a hand's breadth of the struck point.
+  EXPECT_LT(glm::distance(blood->transform().position(), rifle.shootHit.point), 0.1f);
+  EXPECT_FALSE(blood->particles().empty());
+  EXPECT_GT(drawnSprays(engine, *rifle.obj), 0);
+  // The spray goes once it has fallen, so hits do not pile up objects.
+  const GameObject* zone = rifle.obj.get();
+  engine.runFor(3);
+  for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>()) EXPECT_NE(b->gameObject().parentObject(), zone);
+}
+
+// A shot from the open view with the crosshair off any animal flashes at the muzzle of the gun in
+// hand, in front of the main camera; the next shot flashes again.
+TEST(PlaySceneEffects, AShotFromTheOpenViewFlashesAtTheMuzzle) {
+  Engine engine;
+  buildLevel(engine, 2);
+  engine.step();
+  gameHandler::_instancee->PlayGame();
+  engine.runFor(1);
+  PlayerShooting& rifle = rifleOf(engine);
+  GameObject* flash = rifle.MuzleFlash.get();
+  ASSERT_NE(flash, nullptr);
+  const Transform& eye = engine.find("Player/PlayerCom2/Main Camera")->transform();
+  const Vec3 ahead = flash->transform().position() - eye.position();
+  EXPECT_GT(glm::dot(ahead, eye.forward()), 0.8f) << "the flash is not in front of the view";
+  for (int shot = 0; shot < 2; ++shot) {
+    ASSERT_FALSE(rifle.Detected);
+    rifle.Shoot();
+    engine.step();
+    EXPECT_TRUE(flash->activeInHierarchy()) << "shot " << shot;
+    EXPECT_GT(drawnSprays(engine, *flash), 0) << "shot " << shot;
+    engine.runFor(1);
+    EXPECT_FALSE(flash->activeInHierarchy());
   }
 }
 
