@@ -410,13 +410,17 @@ void buildDesktopControls(Build& s, GameObject& hud) {
   keys.PauseButton = s.buttons.pause;
   keys.ResumeButton = s.buttons.resume;
   const Build::Buttons& b = s.buttons;
-  keys.bindings.push_back({{fireKey, Key::LeftControl}, 0, {b.fire, b.scopedFire}});
-  keys.bindings.push_back({{scopeKey}, 1, {b.unscope, b.scope}});
-  keys.bindings.push_back({{thermalKey}, -1, {b.thermal}});
-  DesktopControls::Binding escape{{Key::Escape}, -1, {&close, b.resume, b.pause}};
+  auto pad = [&](options::Action a) {
+    const PadButton p = options::padButtonFor(store, a);
+    return p == PadButton::Unknown ? std::vector<PadButton>{} : std::vector<PadButton>{p};
+  };
+  keys.bindings.push_back({{fireKey, Key::LeftControl}, 0, {b.fire, b.scopedFire}, pad(options::Action::Fire)});
+  keys.bindings.push_back({{scopeKey}, 1, {b.unscope, b.scope}, pad(options::Action::Scope)});
+  keys.bindings.push_back({{thermalKey}, -1, {b.thermal}, pad(options::Action::Thermal)});
+  DesktopControls::Binding escape{{Key::Escape}, -1, {&close, b.resume, b.pause}, {}};
   for (Button* back : b.back) escape.buttons.push_back(back);
   keys.bindings.push_back(std::move(escape));
-  keys.bindings.push_back({{pauseKey}, -1, {b.resume, b.pause}});
+  keys.bindings.push_back({{pauseKey}, -1, {b.resume, b.pause}, pad(options::Action::Pause)});
 }
 
 void buildHud(Build& s) {

@@ -174,11 +174,17 @@ void aimAndKeys(Engine& e, GameObject& panel) {
       return rest;
     }() + " key";
     const Vec2 at = c.row(caption);
-    Button& b = ui::button(e, caption + " button", c.node, ui::kTopLeft, {at.x + 12, at.y}, {160, 40}, "");
-    auto& rebind = b.gameObject().addComponent<KeyRebindButton>();
-    rebind.action = k.action;
-    rebind.Label = b.gameObject().getComponentInChildren<Text>(true);
-    b.onClick.addOperationListener(&rebind, "Listen");
+    // The keyboard key, then the controller button.
+    for (bool controller : {false, true}) {
+      const std::string name = caption + (controller ? " pad button" : " button");
+      const Vec2 place = controller ? Vec2{at.x + 70, at.y} : Vec2{at.x - 34, at.y};
+      Button& b = ui::button(e, name, c.node, ui::kTopLeft, place, controller ? Vec2{116, 40} : Vec2{98, 40}, "");
+      auto& rebind = b.gameObject().addComponent<KeyRebindButton>();
+      rebind.action = k.action;
+      rebind.controller = controller;
+      rebind.Label = b.gameObject().getComponentInChildren<Text>(true);
+      b.onClick.addOperationListener(&rebind, "Listen");
+    }
   }
 }
 

@@ -49,6 +49,7 @@ void DesktopControls::update() {
   for (const Binding& b : bindings) {
     bool pressed = false;
     for (Key k : b.keys) pressed = pressed || input.getKeyDown(k);
+    for (PadButton p : b.padButtons) pressed = pressed || input.getPadButtonDown(p);
     if (b.mouseButton >= 0 && input.pointerLocked()) pressed = pressed || input.getMouseButtonDown(b.mouseButton);
     if (!pressed) continue;
     for (const Ref<Button>& button : b.buttons)

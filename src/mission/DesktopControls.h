@@ -27,12 +27,13 @@ class gameHandler;
 
 class DesktopControls : public BehaviourOf<DesktopControls> {
  public:
-  // Keys (and, with the pointer locked, a mouse button) that press the first usable one of their
+  // Keys (and, with the pointer locked, a mouse button; and controller buttons) that press the first usable one of their
   // buttons.
   struct Binding {
     std::vector<Key> keys;
     int mouseButton = -1;
     std::vector<Ref<Button>> buttons;
+    std::vector<PadButton> padButtons;  // the controller buttons a player gave the action
   };
   std::vector<Binding> bindings;
   Ref<PlayScreenController> PlayScreen;

@@ -66,6 +66,31 @@ constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 size_t keyIndex(Key k) { return static_cast<size_t>(k); }
 bool validKey(Key k) { return k > Key::Unknown && k < Key::Count; }
 
+struct PadEntry {
+  PadButton button;
+  std::string_view name;
+  int sdl;
+};
+constexpr std::array kPadButtons{
+    PadEntry{PadButton::A, "a", SDL_CONTROLLER_BUTTON_A},
+    PadEntry{PadButton::B, "b", SDL_CONTROLLER_BUTTON_B},
+    PadEntry{PadButton::X, "x", SDL_CONTROLLER_BUTTON_X},
+    PadEntry{PadButton::Y, "y", SDL_CONTROLLER_BUTTON_Y},
+    PadEntry{PadButton::Back, "back", SDL_CONTROLLER_BUTTON_BACK},
+    PadEntry{PadButton::Start, "start", SDL_CONTROLLER_BUTTON_START},
+    PadEntry{PadButton::LeftStick, "leftstick", SDL_CONTROLLER_BUTTON_LEFTSTICK},
+    PadEntry{PadButton::RightStick, "rightstick", SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+    PadEntry{PadButton::LeftShoulder, "leftshoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    PadEntry{PadButton::RightShoulder, "rightshoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    PadEntry{PadButton::DpadUp, "dpup", SDL_CONTROLLER_BUTTON_DPAD_UP},
+    PadEntry{PadButton::DpadDown, "dpdown", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    PadEntry{PadButton::DpadLeft, "dpleft", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    PadEntry{PadButton::DpadRight, "dpright", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+};
+static_assert(kPadButtons.size() == static_cast<size_t>(PadButton::Count) - 1, "every button needs a name and an SDL code");
+constexpr size_t kPadCount = static_cast<size_t>(PadButton::Count);
+bool validPad(PadButton b) { return b > PadButton::Unknown && b < PadButton::Count; }
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -89,6 +114,25 @@ std::string_view keyName(Key key) {
   return "unknown";
 }
 
+std::optional<PadButton> padButtonFromName(std::string_view name) {
+  const std::string n = lower(name);
+  for (const PadEntry& e : kPadButtons)
+    if (e.name == n) return e.button;
+  return std::nullopt;
+}
+
+std::string_view padButtonName(PadButton button) {
+  for (const PadEntry& e : kPadButtons)
+    if (e.button == button) return e.name;
+  return "unknown";
+}
+
+PadButton padButtonFromSdl(int sdlButton) {
+  for (const PadEntry& e : kPadButtons)
+    if (e.sdl == sdlButton) return e.button;
+  return PadButton::Unknown;
+}
+
 Key keyFromSdl(int32_t sdlKeycode) {
   for (const KeyEntry& e : kKeys)
     if (e.sdl == sdlKeycode) return e.key;
@@ -98,7 +142,12 @@ Key keyFromSdl(int32_t sdlKeycode) {
 // ---- Input
 
 Input::Input(Engine& engine)
-    : engine_(engine), keysHeld_(kKeyCount, false), keysDown_(kKeyCount, false), keysUp_(kKeyCount, false) {
+    : engine_(engine), keysHeld_(kKeyCount, false),
+      keysDown_(kKeyCount, false),
+      keysUp_(kKeyCount, false),
+      padHeld_(kPadCount, false),
+      padDown_(kPadCount, false),
+      padUp_(kPadCount, false) {
   hook_ = engine.addHook(FrameHook::FrameStart, [this] { frameStart(); }, hookRank::kInput);
 }
 
@@ -128,6 +177,10 @@ bool Input::getMouseButtonUp(int b) const { return validButton(b, "getMouseButto
 bool Input::getKey(Key k) const { return validKey(k) && keysHeld_[keyIndex(k)]; }
 bool Input::getKeyDown(Key k) const { return validKey(k) && keysDown_[keyIndex(k)]; }
 bool Input::getKeyUp(Key k) const { return validKey(k) && keysUp_[keyIndex(k)]; }
+
+bool Input::getPadButton(PadButton b) const { return validPad(b) && padHeld_[static_cast<size_t>(b)]; }
+bool Input::getPadButtonDown(PadButton b) const { return validPad(b) && padDown_[static_cast<size_t>(b)]; }
+bool Input::getPadButtonUp(PadButton b) const { return validPad(b) && padUp_[static_cast<size_t>(b)]; }
 
 bool Input::anyKey() const {
   return std::find(keysHeld_.begin(), keysHeld_.end(), true) != keysHeld_.end() ||
@@ -226,6 +279,14 @@ void Input::injectKey(Key key, bool down) {
   queue_.push_back({Event::Kind::Key, static_cast<int>(key), down});
 }
 
+void Input::injectPadButton(PadButton button, bool down) {
+  if (!validPad(button)) {
+    logError("Input::injectPadButton: not a controller button (PadButton::Unknown or out of range)");
+    return;
+  }
+  queue_.push_back({Event::Kind::PadButton, static_cast<int>(button), down});
+}
+
 void Input::injectMouseButton(int button, bool down) {
   if (!validButton(button, "injectMouseButton")) return;
   queue_.push_back({Event::Kind::MouseButton, button, down});
@@ -258,10 +319,12 @@ void Input::injectMouseWheel(float steps) {
 void Input::releaseAll() {
   // Ups for everything held now or still waiting in the queue (a queued press would otherwise
   // land after the release and stick).
-  std::set<int> keys, buttons;
+  std::set<int> keys, buttons, pads;
   std::map<int, Vec2> fingers;  // where each finger was last seen
   for (size_t k = 1; k < kKeyCount; ++k)
     if (keysHeld_[k]) keys.insert(static_cast<int>(k));
+  for (size_t p = 1; p < kPadCount; ++p)
+    if (padHeld_[p]) pads.insert(static_cast<int>(p));
   for (int b = 0; b < kMouseButtons; ++b)
     if (buttonsHeld_[b]) buttons.insert(b);
   for (const Finger& f : fingers_)
@@ -269,10 +332,12 @@ void Input::releaseAll() {
   for (const Event& e : queue_) {
     if (e.kind == Event::Kind::Key) keys.insert(e.code);
     if (e.kind == Event::Kind::MouseButton) buttons.insert(e.code);
+    if (e.kind == Event::Kind::PadButton) pads.insert(e.code);
     if (e.kind == Event::Kind::Touch) fingers[e.code] = e.position;
   }
   for (int k : keys) queue_.push_back({Event::Kind::Key, k, false});
   for (int b : buttons) queue_.push_back({Event::Kind::MouseButton, b, false});
+  for (int p : pads) queue_.push_back({Event::Kind::PadButton, p, false});
   for (auto [id, at] : fingers) queue_.push_back({Event::Kind::Touch, id, false, TouchPhase::Canceled, at});
   emulatedTouchDown_ = false;
 }
@@ -363,6 +428,8 @@ void Input::frameStart() {
 
   std::fill(keysDown_.begin(), keysDown_.end(), false);
   std::fill(keysUp_.begin(), keysUp_.end(), false);
+  std::fill(padDown_.begin(), padDown_.end(), false);
+  std::fill(padUp_.begin(), padUp_.end(), false);
   std::fill(std::begin(buttonsDown_), std::end(buttonsDown_), false);
   std::fill(std::begin(buttonsUp_), std::end(buttonsUp_), false);
   std::erase_if(fingers_, [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
@@ -401,9 +468,20 @@ void Input::applyEvents() {
       later.push_back(e);
       blocked.insert(k);
     };
-    if (e.kind == Event::Kind::Key || e.kind == Event::Kind::MouseButton) {
+    if (e.kind == Event::Kind::Key || e.kind == Event::Kind::MouseButton || e.kind == Event::Kind::PadButton) {
       const bool isKey = e.kind == Event::Kind::Key;
       const size_t i = static_cast<size_t>(e.code);
+      if (e.kind == Event::Kind::PadButton) {
+        if (padHeld_[i] == e.down) continue;
+        if (changed.count(k)) {
+          defer();
+          continue;
+        }
+        changed.insert(k);
+        padHeld_[i] = e.down;
+        (e.down ? padDown_ : padUp_)[i] = true;
+        continue;
+      }
       const bool held = isKey ? keysHeld_[i] : buttonsHeld_[i];
       if (held == e.down) continue;  // a repeat of the state it is already in
       if (changed.count(k)) {

@@ -65,6 +65,19 @@ std::string_view keyName(Key key);
 // SDL key codes (SDL_Keycode) of the keys above; Unknown for the rest.
 Key keyFromSdl(int32_t sdlKeycode);
 
+// Game controller buttons, named as SDL names them: "a", "b", "x", "y", "back", "start",
+// "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright".
+enum class PadButton {
+  Unknown,
+  A, B, X, Y, Back, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  Count
+};
+std::optional<PadButton> padButtonFromName(std::string_view name);
+std::string_view padButtonName(PadButton button);
+// SDL_GameControllerButton values of the buttons above; Unknown for the rest.
+PadButton padButtonFromSdl(int sdlButton);
+
 class Input : public EngineService {
  public:
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
@@ -99,6 +112,9 @@ class Input : public EngineService {
   bool getKeyUp(Key key) const;
   bool anyKey() const;
   bool anyKeyDown() const;
+  bool getPadButton(PadButton button) const;
+  bool getPadButtonDown(PadButton button) const;
+  bool getPadButtonUp(PadButton button) const;
 
   // Unknown axis names are logged once each and read 0.
   float getAxis(std::string_view name) const;
@@ -130,6 +146,7 @@ class Input : public EngineService {
   // Injection. Positions are screen points (origin bottom-left).
   void injectTouch(int fingerId, TouchPhase phase, Vec2 position);
   void injectKey(Key key, bool down);
+  void injectPadButton(PadButton button, bool down);
   void injectMouseButton(int button, bool down);
   void injectMouseMove(Vec2 position);
   // Movement without a new position (a locked pointer reports only movement).
@@ -144,8 +161,8 @@ class Input : public EngineService {
 
  private:
   struct Event {
-    enum class Kind { Key, MouseButton, Touch } kind;
-    int code;  // key, button or finger id
+    enum class Kind { Key, MouseButton, Touch, PadButton } kind;
+    int code;  // key, button, controller button or finger id
     bool down = false;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{0};
@@ -174,6 +191,7 @@ class Input : public EngineService {
   int nextFeederId_ = 1;
 
   std::vector<bool> keysHeld_, keysDown_, keysUp_;
+  std::vector<bool> padHeld_, padDown_, padUp_;
   bool buttonsHeld_[kMouseButtons] = {}, buttonsDown_[kMouseButtons] = {}, buttonsUp_[kMouseButtons] = {};
   std::vector<Finger> fingers_;
   std::vector<Touch> touches_;

@@ -84,6 +84,8 @@ void routeSdlEvent(Engine& engine, const SDL_Event& e, const WindowHooks& hooks)
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       const uint8_t b = e.cbutton.button;
+      // Every button is also seen as itself, for the actions a player gave a controller button.
+      if (const PadButton pad = padButtonFromSdl(b); pad != PadButton::Unknown) input.injectPadButton(pad, down);
       if (b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER || b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
         if (!down) return;
         const float steps = b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER ? 1.0f : -1.0f;

@@ -11,7 +11,8 @@
 //    the keys do), the right stick zooms (up zooms in: wheel steps and the zoom hook); the
 //    shoulders zoom one step each; the right trigger is "Fire"
 //    (held left control, the touch-controls kit's stand-in) and the fire hook; A is Return, B and
-//    Start are Escape, the d-pad gives the arrow keys;
+//    Start are Escape, the d-pad gives the arrow keys; every button is also fed to Input as
+//    itself (PadButton), so that actions bound to a controller button see it;
 //  - F11 toggles fullscreen.
 #include <functional>
 #include <memory>

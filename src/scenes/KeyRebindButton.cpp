@@ -7,6 +7,22 @@
 #include "platform/input.h"
 
 namespace hunter {
+namespace {
+
+// Short enough for the panel's button.
+std::string padLabel(PadButton b) {
+  switch (b) {
+    case PadButton::Unknown: return "PAD: NONE";
+    case PadButton::LeftStick: return "PAD: L-STICK";
+    case PadButton::RightStick: return "PAD: R-STICK";
+    default: break;
+  }
+  std::string name(padButtonName(b));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "PAD: " + name;
+}
+
+}  // namespace
 
 KeyRebindButton::KeyRebindButton() { HUNTER_OPERATION(KeyRebindButton, Listen); }
 
@@ -14,7 +30,11 @@ void KeyRebindButton::showKey() {
   Text* t = Label.get();
   if (!t) return;
   if (listening_) {
-    t->text = "press a key...";
+    t->text = controller ? "press a button..." : "press a key...";
+    return;
+  }
+  if (controller) {
+    t->text = padLabel(options::padButtonFor(engine().store(), action));
     return;
   }
   std::string name(keyName(options::keyFor(engine().store(), action)));
@@ -41,8 +61,17 @@ void KeyRebindButton::update() {
   // The key or click that pressed the button is not the answer.
   if (engine().time().frameCount() == listenFrame_) return;
   const Input& input = engine().service<Input>();
-  if (input.getKeyDown(Key::Escape)) {
+  if (input.getKeyDown(Key::Escape) || (controller && input.getPadButtonDown(PadButton::B))) {
     listening_ = false;
+  } else if (controller) {
+    for (int b = static_cast<int>(PadButton::Unknown) + 1; b < static_cast<int>(PadButton::Count); ++b) {
+      const PadButton button = static_cast<PadButton>(b);
+      if (options::usableForAction(button) && input.getPadButtonDown(button)) {
+        options::setPadButton(engine().store(), action, button);
+        listening_ = false;
+        break;
+      }
+    }
   } else {
     for (int k = static_cast<int>(Key::Unknown) + 1; k < static_cast<int>(Key::Count); ++k) {
       const Key key = static_cast<Key>(k);

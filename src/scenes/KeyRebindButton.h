@@ -1,7 +1,8 @@
 #pragma once
 // A settings button that gives an action (fire, scope, thermal, pause) another key: a press asks
 // for the key, and the next usable key pressed becomes the action's (one used by another action
-// swaps with it); Escape cancels. Its label shows the action's key.
+// swaps with it); Escape cancels. Its label shows the action's key. With `controller` set it does
+// the same for the action's controller button (the next usable button; Escape or B cancels).
 #include "platform/behaviour.h"
 #include "platform/ui.h"
 #include "scenes/PlayerOptions.h"
@@ -11,6 +12,7 @@ namespace hunter {
 class KeyRebindButton : public BehaviourOf<KeyRebindButton> {
  public:
   options::Action action = options::Action::Fire;
+  bool controller = false;
   Ref<Text> Label;
 
   KeyRebindButton();

@@ -75,6 +75,38 @@ void setKey(SettingsStore& store, Action action, Key key) {
   store.setString(keyOption(action).key, keyName(key));
 }
 
+PadButton padButtonFor(const SettingsStore& store, Action action) {
+  const KeyOption& o = keyOption(action);
+  if (!store.hasKey(o.padKey)) return PadButton::Unknown;
+  const std::string name = store.getString(o.padKey);
+  const std::optional<PadButton> b = padButtonFromName(name);
+  if (!b || !usableForAction(*b)) {
+    warnOnce(o.padKey, "the saved '" + std::string(o.padKey) + "' names no controller button that can be used (\"" +
+                           name + "\"); using none");
+    return PadButton::Unknown;
+  }
+  return *b;
+}
+
+bool usableForAction(PadButton b) {
+  return b == PadButton::X || b == PadButton::Y || b == PadButton::Back || b == PadButton::LeftStick ||
+         b == PadButton::RightStick;
+}
+
+void setPadButton(SettingsStore& store, Action action, PadButton button) {
+  if (!usableForAction(button)) return;
+  const PadButton previous = padButtonFor(store, action);
+  for (const KeyOption& other : kKeys) {
+    if (other.action == action || padButtonFor(store, other.action) != button) continue;
+    // The other action takes this one's old button, or none when it had none.
+    if (previous == PadButton::Unknown)
+      store.deleteKey(other.padKey);
+    else
+      store.setString(other.padKey, padButtonName(previous));
+  }
+  store.setString(keyOption(action).padKey, padButtonName(button));
+}
+
 bool usableForAction(Key key) {
   // Escape, Return, Tab, the arrows and the function keys already move through the panels, show
   // the help and switch full screen, so they stay theirs.

@@ -39,12 +39,13 @@ struct KeyOption {
   std::string_view key;
   std::string_view label;  // as the settings panel names it
   Key defaultKey;
+  std::string_view padKey;  // the controller button, saved by its name ("x", "back" ...)
 };
 inline constexpr KeyOption kKeys[] = {
-    {Action::Fire, "KeyFire", "FIRE", Key::Space},
-    {Action::Scope, "KeyScope", "SCOPE", Key::E},
-    {Action::Thermal, "KeyThermal", "THERMAL", Key::T},
-    {Action::Pause, "KeyPause", "PAUSE", Key::P},
+    {Action::Fire, "KeyFire", "FIRE", Key::Space, "PadFire"},
+    {Action::Scope, "KeyScope", "SCOPE", Key::E, "PadScope"},
+    {Action::Thermal, "KeyThermal", "THERMAL", Key::T, "PadThermal"},
+    {Action::Pause, "KeyPause", "PAUSE", Key::P, "PadPause"},
 };
 
 int get(const SettingsStore& store, const IntOption& option);
@@ -58,6 +59,15 @@ bool usableForAction(Key key);
 // Stores the key for `action` (a key that cannot be used is ignored). A key already used by another action swaps with it, so no two
 // actions share a key and none is left without one.
 void setKey(SettingsStore& store, Action action, Key key);
+
+// The controller button of an action; Unknown (none) by default: the trigger fires, Start pauses
+// and the other buttons keep their fixed meanings until a player gives an action a button.
+PadButton padButtonFor(const SettingsStore& store, Action action);
+// X, Y, Back and the stick clicks; A, B, Start, the d-pad and the shoulders move through the
+// panels, pause and zoom.
+bool usableForAction(PadButton button);
+// As setKey, for the controller button.
+void setPadButton(SettingsStore& store, Action action, PadButton button);
 
 // 0..1 for a volume option.
 float volume(const SettingsStore& store, const IntOption& option);

@@ -1,9 +1,11 @@
-// The player's options in a running hunt: a remapped key fires, the colour-blind-safe option
+// The player's options in a running hunt: a remapped key or controller button fires, the colour-blind-safe option
 // changes the crosshair's shape over a zone, invert look turns the view the other way, and the
 // quick replay shortens the bullet camera; each leaves the hunt as it was when off.
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <SDL.h>
 
 #include "content/PlayScene.h"
 #include "mission/DesktopControls.h"
@@ -11,6 +13,7 @@
 #include "mission/gameHandler.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/window_sdl.h"
 #include "scenes/PlayerOptions.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/PlayerLook.h"
@@ -69,6 +72,41 @@ TEST_F(HuntWithOptions, WithDefaultKeysSpaceFiresAndFDoesNothing) {
   EXPECT_EQ(shots(), 0);
   press(Key::Space);
   EXPECT_EQ(shots(), 1);
+}
+
+// A controller button as SDL reports it, through the window's event routing.
+void pressControllerButton(Engine& engine, uint8_t button) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.button = button;
+  routeSdlEvent(engine, e, {});
+  e.type = SDL_CONTROLLERBUTTONUP;
+  routeSdlEvent(engine, e, {});
+  engine.runFrames(2);
+}
+
+TEST_F(HuntWithOptions, AControllerButtonFiresOnceAPlayerGaveItTheFireAction) {
+  start([](SettingsStore& s) { options::setPadButton(s, options::Action::Fire, PadButton::X); });
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_Y);  // no action's button
+  EXPECT_EQ(shots(), 0);
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_X);
+  EXPECT_EQ(shots(), 1);
+}
+
+TEST_F(HuntWithOptions, WithDefaultControllerButtonsXAndYDoNothing) {
+  start([](SettingsStore&) {});
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_X);
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_EQ(shots(), 0);
+  EXPECT_FALSE(gh->isInfrared);
+}
+
+TEST_F(HuntWithOptions, ARemappedControllerButtonStartsThermalVision) {
+  start([](SettingsStore& s) { options::setPadButton(s, options::Action::Thermal, PadButton::Y); });
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_X);
+  EXPECT_FALSE(gh->isInfrared);
+  pressControllerButton(engine, SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_TRUE(gh->isInfrared);
 }
 
 TEST_F(HuntWithOptions, ARemappedThermalKeyStartsThermalVision) {

@@ -3,6 +3,8 @@
 // captions of informative sounds, the text size and the key rebinding button.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -92,6 +94,32 @@ TEST_F(PlayerOptionsTest, AKeyTakenFromAnotherActionSwapsAndUnusableKeysAreRefus
   EXPECT_EQ(options::keyFor(store(), options::Action::Scope), Key::E);
   store().setString("KeyScope", "no such key");
   EXPECT_EQ(options::keyFor(store(), options::Action::Scope), Key::E);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(PlayerOptionsTest, ControllerButtonsAreNoneByDefaultSwapOnConflictAndRefuseFixedButtons) {
+  for (const options::KeyOption& k : options::kKeys)
+    EXPECT_EQ(options::padButtonFor(store(), k.action), PadButton::Unknown) << k.label;
+  options::setPadButton(store(), options::Action::Fire, PadButton::X);
+  EXPECT_EQ(store().getString("PadFire"), "x");
+  // Taken by an action that had none: the other is left with none.
+  options::setPadButton(store(), options::Action::Scope, PadButton::X);
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Scope), PadButton::X);
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Fire), PadButton::Unknown);
+  // Taken by an action that had one: they swap.
+  options::setPadButton(store(), options::Action::Fire, PadButton::Back);
+  options::setPadButton(store(), options::Action::Fire, PadButton::X);
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Fire), PadButton::X);
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Scope), PadButton::Back);
+  // A, B, Start, the d-pad and the shoulders keep their fixed meanings.
+  options::setPadButton(store(), options::Action::Pause, PadButton::Start);
+  options::setPadButton(store(), options::Action::Pause, PadButton::DpadUp);
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Pause), PadButton::Unknown);
+  LogCapture log;
+  store().setString("PadThermal", "start");
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Thermal), PadButton::Unknown);
+  store().setString("PadThermal", "no such button");
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Thermal), PadButton::Unknown);
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
@@ -254,6 +282,43 @@ TEST_F(PlayerOptionsTest, TheRebindButtonTakesTheNextUsableKeyAndEscapeCancels) 
   press(Key::Escape);
   EXPECT_FALSE(b.listening());
   EXPECT_EQ(options::keyFor(store(), options::Action::Fire), Key::G);
+}
+
+TEST_F(PlayerOptionsTest, TheControllerRebindButtonTakesTheNextUsableButtonAndBCancels) {
+  GameObject& o = engine.createObject("Scope pad button");
+  auto& b = o.addComponent<KeyRebindButton>();
+  b.action = options::Action::Scope;
+  b.controller = true;
+  b.Label = &engine.createObject("Label", &o).addComponent<Text>();
+  engine.step();
+  EXPECT_EQ(b.Label->text, "PAD: NONE");
+  Input& input = engine.service<Input>();
+  auto press = [&](auto button) {
+    if constexpr (std::is_same_v<decltype(button), Key>)
+      input.injectKey(button, true);
+    else
+      input.injectPadButton(button, true);
+    engine.step();
+    if constexpr (std::is_same_v<decltype(button), Key>)
+      input.injectKey(button, false);
+    else
+      input.injectPadButton(button, false);
+    engine.step();
+  };
+  b.Listen();
+  EXPECT_EQ(b.Label->text, "press a button...");
+  press(Key::G);              // a keyboard key is not a controller button
+  press(PadButton::DpadLeft);  // kept for moving through the panels
+  EXPECT_TRUE(b.listening());
+  press(PadButton::Y);
+  EXPECT_FALSE(b.listening());
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Scope), PadButton::Y);
+  EXPECT_EQ(options::keyFor(store(), options::Action::Scope), Key::E);
+  EXPECT_EQ(b.Label->text, "PAD: Y");
+  b.Listen();
+  press(PadButton::B);
+  EXPECT_FALSE(b.listening());
+  EXPECT_EQ(options::padButtonFor(store(), options::Action::Scope), PadButton::Y);
 }
 
 TEST_F(PlayerOptionsTest, ColourBlindModeDrawsTheAnimalsOutlineThicker) {
