@@ -27,4 +27,31 @@ ParticleBurst muzzleFlash() {
   return b;
 }
 
+ParticleBurst muzzleSmoke() {
+  ParticleBurst b;
+  b.color = {0.72f, 0.72f, 0.70f, 0.45f};
+  b.count = 10;
+  b.speed = 0.6f;
+  b.spread = 25;
+  b.size = 0.07f;
+  b.lifetime = 0.48f;  // within the flash's half second, which hides the object again
+  b.gravity = -0.8f;   // warm smoke rises
+  b.extra = true;      // the flash already says a shot went off
+  b.seed = 7;
+  return b;
+}
+
+ParticleBurst groundDust() {
+  ParticleBurst b;
+  b.color = {0.55f, 0.47f, 0.36f, 0.85f};
+  b.count = 18;
+  b.speed = 3;
+  b.spread = 35;
+  b.size = 0.22f;
+  b.lifetime = 1.1f;
+  b.gravity = 4;
+  b.seed = 3;
+  return b;
+}
+
 }  // namespace hunter::particlePresets

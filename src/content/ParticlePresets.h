@@ -1,5 +1,6 @@
 #pragma once
-// The game's sprays: blood at a hit and the rifle's muzzle flash.
+// The game's sprays: blood at a hit, the rifle's muzzle flash and smoke, and dust where a missed
+// bullet strikes the ground. Few particles each: they are drawn one by one.
 #include "platform/render.h"
 
 namespace hunter::particlePresets {
@@ -8,5 +9,9 @@ namespace hunter::particlePresets {
 ParticleBurst blood();
 // A short yellow-white flash that glows and does not fall.
 ParticleBurst muzzleFlash();
+// A grey puff that drifts up from the muzzle and thins out.
+ParticleBurst muzzleSmoke();
+// A brown-grey spray thrown out of the ground that falls back.
+ParticleBurst groundDust();
 
 }  // namespace hunter::particlePresets

@@ -20,6 +20,7 @@
 #include "shooting/CreateBullet.h"
 #include "shooting/CreateBullet2.h"
 #include "shooting/GunMotion.h"
+#include "shooting/ImpactDust.h"
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerLookLimit.h"
 #include "shooting/PlayerShooting.h"
@@ -45,9 +46,10 @@ GameObject& makeBulletModel(Build& s, int children) {
 constexpr Vec3 kWeaponPosition{0.19f, -0.2f, 0.5f};
 constexpr float kWeaponYaw = -4;  // the muzzle leans in towards the crosshair
 
-// The rifle's sprays: the flash at the muzzle of the gun in hand (the saved gun: guns are only
+// The rifle's sprays: the flash and smoke at the muzzle of the gun in hand (the saved gun: guns are only
 // changed in the shop, another scene) and the blood placed where a bullet strikes an animal.
-// Blood is on in the hunt; each spray removes itself once it has fallen.
+// Blood is on in the hunt; a missed shot throws dust where it strikes the ground. Each spray
+// removes itself once it has fallen.
 void buildShotEffects(Build& s, GameObject& holder) {
   Engine& e = s.e;
   const int held = std::clamp(e.store().getInt(keys::Weapons), 0, kGuns - 1);
@@ -58,6 +60,7 @@ void buildShotEffects(Build& s, GameObject& holder) {
   flash.transform().setLocalPosition(kWeaponPosition + eulerToQuat({0, kWeaponYaw, 0}) * Vec3(0, 0.004f, muzzle));
   flash.transform().setLocalEulerAngles({0, kWeaponYaw, 0});
   flash.addComponent<ParticleBurst>(particlePresets::muzzleFlash());
+  flash.addComponent<ParticleBurst>(particlePresets::muzzleSmoke());
   flash.setActive(false);
   s.rifle->MuzleFlash = &flash;
 
@@ -66,6 +69,14 @@ void buildShotEffects(Build& s, GameObject& holder) {
   blood.addComponent<destroyAfter>().destroyTime = spray.lifetime + 0.1f;
   s.rifle->Blood = &blood;
   s.rifle->BloodOn = true;
+
+  GameObject& dust = e.createTemplate("Ground dust");
+  ParticleBurst& puff = dust.addComponent<ParticleBurst>(particlePresets::groundDust());
+  dust.addComponent<destroyAfter>().destroyTime = puff.lifetime + 0.1f;
+  auto& miss = s.rifle->gameObject().addComponent<ImpactDust>();
+  miss.Rifle = s.rifle;
+  miss.Dust = &dust;
+  miss.groundMask = layers::kDefaultRaycastMask & ~layers::bit(gameLayers::kPossibleTarget) & ~layers::bit(gameLayers::kPlayer);
 }
 
 // The view half (cameras) and the gun half (weapons and the barrel) of the player.

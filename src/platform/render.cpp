@@ -180,8 +180,9 @@ FrameDescription describeFrame(Engine& engine) {
   for (const Outline* o : engine.findObjectsOfType<Outline>())
     if (o->enabled()) outlines.push_back(o);
   std::vector<const ParticleBurst*> bursts;
+  const bool effects = quality.current().effects;
   for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>())
-    if (b->enabled() && !b->finished()) bursts.push_back(b);
+    if (b->enabled() && !b->finished() && (effects || !b->extra)) bursts.push_back(b);
 
   std::vector<Camera*> cameras;
   for (Camera* c : engine.findObjectsOfType<Camera>())

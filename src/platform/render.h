@@ -34,6 +34,7 @@ class ParticleBurst : public Clonable<ParticleBurst> {
   float gravity = 9.81f;       // metres per second squared, downwards
   bool additive = false;       // glows (a flash) instead of covering (blood, dust)
   bool loop = false;           // starts again after each lifetime
+  bool extra = false;          // decoration only: not drawn by a quality preset without effects
   uint32_t seed = 1;
 
   static constexpr int kMaxParticles = 512;

@@ -177,6 +177,7 @@ void PlayerShooting::Shoot() {
   // A press inside the fire-rate window still plays the clips, flash and reload, but casts no ray.
   if (timer < timeBetweenBullets) return;
   timer = 0;
+  raysCast = saturatingAdd(raysCast, 1);
 
   const Transform& barrel = transform();
   shootRay = {barrel.position(), barrel.forward()};

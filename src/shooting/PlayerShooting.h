@@ -84,6 +84,9 @@ class PlayerShooting : public BehaviourOf<PlayerShooting> {
   ObjectRef eNEMY1;  // carries the outline switched on for a head zone
   ObjectRef HitObjFinal;
   bool BloodOn = false;
+  // Shots that cast a ray, counted so the effects of a shot (dust where a miss strikes) can
+  // follow each one along shootRay.
+  int32_t raysCast = 0;
 
   PlayerShooting();
   void onCreate() override;

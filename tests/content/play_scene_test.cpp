@@ -225,6 +225,15 @@ PlayerShooting& rifleOf(Engine& engine) {
   throw std::runtime_error("the play scene has no rifle");
 }
 
+// Level `level` a second into its hunt, with the rifle in hand.
+PlayerShooting& huntUnderWay(Engine& engine, int level) {
+  buildLevel(engine, level);
+  engine.step();
+  gameHandler::_instancee->PlayGame();
+  engine.runFor(1);
+  return rifleOf(engine);
+}
+
 // The sprays drawn this frame that belong to `o` or its children.
 int drawnSprays(Engine& engine, const GameObject& o) {
   int n = 0;
@@ -265,11 +274,7 @@ TEST(PlaySceneEffects, AHitSpraysBloodWhereTheBulletStruck) {
 // hand, in front of the main camera; the next shot flashes again.
 TEST(PlaySceneEffects, AShotFromTheOpenViewFlashesAtTheMuzzle) {
   Engine engine;
-  buildLevel(engine, 2);
-  engine.step();
-  gameHandler::_instancee->PlayGame();
-  engine.runFor(1);
-  PlayerShooting& rifle = rifleOf(engine);
+  PlayerShooting& rifle = huntUnderWay(engine, 2);
   GameObject* flash = rifle.MuzleFlash.get();
   ASSERT_NE(flash, nullptr);
   const Transform& eye = engine.find("Player/PlayerCom2/Main Camera")->transform();
@@ -284,6 +289,36 @@ TEST(PlaySceneEffects, AShotFromTheOpenViewFlashesAtTheMuzzle) {
     engine.runFor(1);
     EXPECT_FALSE(flash->activeInHierarchy());
   }
+}
+
+// A shot that takes no animal throws dust where its line meets the ground, facing out of it, and
+// the dust goes once it has fallen.
+TEST(PlaySceneEffects, AMissThrowsDustWhereTheShotStrikesTheGround) {
+  Engine engine;
+  PlayerShooting& rifle = huntUnderWay(engine, 2);
+  auto dustSprays = [&] {
+    std::vector<const ParticleBurst*> out;
+    for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>())
+      if (b->gameObject().name().find("Ground dust") != std::string::npos) out.push_back(b);
+    return out;
+  };
+  EXPECT_TRUE(dustSprays().empty());
+  // Down at the valley floor in front of the stand.
+  const Vec3 level = glm::normalize(rifle.transform().forward() * Vec3(1, 0, 1));
+  rifle.transform().setRotation(lookRotation(glm::normalize(level + Vec3(0, -0.35f, 0))));
+  rifle.Shoot();
+  engine.step();
+  ASSERT_FALSE(rifle.FirstHit) << "the shot was meant to miss";
+  const auto sprays = dustSprays();
+  ASSERT_EQ(sprays.size(), 1u);
+  const Vec3 at = sprays[0]->transform().position();
+  const Ray& shot = rifle.shootRay;
+  EXPECT_LT(glm::length(glm::cross(at - shot.origin, glm::normalize(shot.direction))), 0.05f) << "off the shot's line";
+  EXPECT_GT(glm::dot(at - shot.origin, shot.direction), 1.0f) << "behind the muzzle";
+  EXPECT_GT(sprays[0]->transform().forward().y, 0.3f) << "the dust is not thrown up out of the ground";
+  EXPECT_FALSE(sprays[0]->particles().empty());
+  engine.runFor(2);
+  EXPECT_TRUE(dustSprays().empty()) << "spent dust stays in the scene";
 }
 
 }  // namespace

@@ -285,6 +285,38 @@ TEST(ParticleBurst, FollowsAFixedPathUnderGravityAndEnds) {
   EXPECT_FALSE(b.particles().empty());
 }
 
+// A spray kept hidden until needed (a muzzle flash) plays from its start each time it is shown,
+// and a decorative one is left out by a preset without effects while a telling one stays.
+TEST(ParticleBurst, StartsWhenShownAndExtrasFollowTheQualityEffects) {
+  Engine engine;
+  addCamera(engine, "cam", 0);
+  GameObject& o = engine.createObject("flash");
+  o.transform().setPosition({0, 0, 5});
+  ParticleBurst& b = o.addComponent<ParticleBurst>(fallingSpray());
+  o.setActive(false);
+  engine.runFor(b.lifetime * 2);
+  o.setActive(true);
+  EXPECT_FALSE(b.finished());
+  EXPECT_NEAR(b.age(), 0, 1e-6);
+  ParticleBurst& telling = engine.createObject("dust").addComponent<ParticleBurst>(fallingSpray());
+  b.extra = true;
+  auto drawn = [&] {
+    std::vector<const ParticleBurst*> out;
+    for (const CameraPass& pass : describeFrame(engine).cameras) out.insert(out.end(), pass.particles.begin(), pass.particles.end());
+    return out;
+  };
+  QualitySettings& quality = engine.service<QualitySettings>();
+  for (int level = 0; level < quality.presetCount(); ++level) {
+    quality.setQualityLevel(level);
+    const auto sprays = drawn();
+    const bool effects = quality.current().effects;
+    EXPECT_EQ(std::count(sprays.begin(), sprays.end(), &b), effects ? 1 : 0) << quality.current().name;
+    EXPECT_EQ(std::count(sprays.begin(), sprays.end(), &telling), 1) << quality.current().name;
+  }
+  quality.setQualityLevel(0);
+  EXPECT_FALSE(quality.current().effects) << "the lowest level is the one that leaves extras out";
+}
+
 TEST(RenderSystem, DrawsThroughItsBackendUnlessSuspended) {
   Engine engine;
   RenderSystem& rs = engine.service<RenderSystem>();
