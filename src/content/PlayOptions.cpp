@@ -1,5 +1,6 @@
 // The player's options in the play scene: the sound captions just below the crosshair, the
-// colour-blind-safe shape on the crosshair over a zone, and the appliers of the saved sound,
+// colour-blind-safe shape on the crosshair over a zone (a crossed-out one over a protected
+// animal's), and the appliers of the saved sound,
 // quality and text size choices.
 #include "content/PlaySceneParts.h"
 #include "content/SettingsPanel.h"
@@ -25,7 +26,19 @@ void buildPlayerOptions(Build& s) {
     ui::label(e, "Brackets", cue, ui::kCentre, {0, 0}, {90, 90}, "[      ]", 48, colors::white).bold = true;
     ui::label(e, "Word", cue, ui::kCentre, {0, -52}, {160, 24}, "ON TARGET", 16, colors::white).bold = true;
     cue.setActive(false);
-    detected->addComponent<ColourBlindCue>().cue = &cue;
+    // Over a protected animal's zone the crosshair is just as red: the option crosses it out and
+    // says so instead, so a must-not-shoot animal is never told by colour alone.
+    GameObject& protectedAim = ui::node(e, "Protected aim", *detected, ui::kCentre, {0, 0}, {90, 90});
+    GameObject& noShoot = ui::node(e, "No-shoot cue", protectedAim, ui::kCentre, {0, 0}, {90, 90});
+    ui::label(e, "Cross", noShoot, ui::kCentre, {0, 0}, {90, 90}, "X", 72, colors::white).bold = true;
+    ui::label(e, "Word", noShoot, ui::kCentre, {0, -52}, {200, 24}, "DO NOT SHOOT", 16, colors::white).bold = true;
+    noShoot.setActive(false);
+    protectedAim.setActive(false);
+    protectedAim.addComponent<ColourBlindCue>().cue = &noShoot;
+    s.rifle->CrossHairProtected = &protectedAim;
+    auto& targetCue = detected->addComponent<ColourBlindCue>();
+    targetCue.cue = &cue;
+    targetCue.hiddenWhile = &protectedAim;
   }
   buildSettingsAppliers(e);
 }

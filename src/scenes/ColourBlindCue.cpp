@@ -6,7 +6,10 @@
 namespace hunter {
 
 void ColourBlindCue::update() {
-  if (GameObject* c = cue.get()) c->setActive(options::on(engine().store(), options::kColourBlind));
+  GameObject* c = cue.get();
+  if (!c) return;
+  const GameObject* other = hiddenWhile.get();
+  c->setActive(options::on(engine().store(), options::kColourBlind) && !(other && other->activeSelf()));
 }
 
 }  // namespace hunter

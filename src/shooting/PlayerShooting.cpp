@@ -98,6 +98,9 @@ void PlayerShooting::aimCheck() {
   if (isZoneTag(tag)) {
     Detected = true;
     setActive(CrossHairNormal, false);
+    // The protected sign first: the detected sign's cues read it as they come on.
+    setActive(CrossHairProtected, hitObject.getComponentInParent<Patrol1>() != nullptr ||
+                                      hitObject.getComponentInParent<MoveBetweenPoints>() != nullptr);
     setActive(CrossHairDetected, true);
     if (aimImage) aimImage->color = colors::red;
     if ((tag == "Target" || tag == "Head") && !FLAGGG) {
@@ -113,6 +116,7 @@ void PlayerShooting::aimCheck() {
     FLAGGG = false;
     setActive(CrossHairNormal, true);
     setActive(CrossHairDetected, false);
+    setActive(CrossHairProtected, false);
     if (aimImage) aimImage->color = colors::white;
     setOutline(eNEMY, false);
     setOutline(eNEMY1, false);

@@ -76,6 +76,9 @@ class PlayerShooting : public BehaviourOf<PlayerShooting> {
   ObjectRef MuzleFlash;
   ObjectRef CrossHairNormal;
   ObjectRef CrossHairDetected;
+  // Shown with CrossHairDetected while the zone under the crosshair is a protected animal's (one
+  // that must not be shot), hidden otherwise: carries the colour-blind-safe no-shoot sign.
+  ObjectRef CrossHairProtected;
   ObjectRef DamageImg;
   bool FirstHit = false;
   bool Detected = false;

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/window_sdl.h"
 #include "scenes/PlayerOptions.h"
+#include "animals/Patrol1.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerShooting.h"
@@ -145,6 +146,44 @@ TEST_F(HuntWithOptions, ColourBlindModeGivesTheCrosshairASecondShape) {
     bool shape = !on;
     crosshairOverAZone(fresh, shape);
     EXPECT_EQ(shape, on);
+  }
+}
+
+// The crosshair laid on a protected animal's body by the aim ray itself: the animal is set down
+// in front of the barrel.
+TEST_F(HuntWithOptions, OverAProtectedAnimalTheOptionCrossesOutTheCrosshairInsteadOfOnTarget) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    Engine fresh;
+    GameManager::resetForNewProcess();
+    GameManager::Instance().CurrentLevelNumber = 3;
+    options::set(fresh.store(), options::kColourBlind, on ? 1 : 0);
+    fresh.beginBatch();
+    buildPlayScene(fresh, data());
+    fresh.endBatch();
+    fresh.step();
+    gameHandler::_instancee->Objective->transform().find("Play")->gameObject().getComponent<Button>()->click();
+    fresh.runFrames(2);
+    PlayerShooting* rifle = fresh.findObjectOfType<PlayerShooting>();
+    Patrol1* cow = fresh.findObjectOfType<Patrol1>();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(cow, nullptr) << "level 3 has a protected animal";
+    const Transform& barrel = rifle->transform();
+    cow->transform().setPosition(barrel.position() + barrel.forward() * 15.0f - Vec3(0, 1, 0));
+    bool onIt = false;
+    for (int i = 0; i < 10 && !onIt; ++i) {
+      fresh.step();
+      const GameObject* p = rifle->CrossHairProtected.get();
+      onIt = p && p->activeInHierarchy();
+    }
+    ASSERT_TRUE(onIt) << "the aim ray finds the protected animal";
+    const GameObject* detected = rifle->CrossHairDetected.get();
+    ASSERT_TRUE(detected && detected->activeInHierarchy());
+    const Transform* noShoot = detected->transform().find("Protected aim")->find("No-shoot cue");
+    const Transform* onTarget = detected->transform().find("Shape cue");
+    ASSERT_TRUE(noShoot && onTarget);
+    EXPECT_EQ(noShoot->gameObject().activeInHierarchy(), on);
+    EXPECT_FALSE(onTarget->gameObject().activeInHierarchy());
   }
 }
 
