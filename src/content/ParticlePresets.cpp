@@ -54,4 +54,22 @@ ParticleBurst groundDust() {
   return b;
 }
 
+ParticleBurst bulletTrail() {
+  ParticleBurst b;
+  b.color = {0.85f, 0.85f, 0.8f, 0.5f};
+  b.count = 16;
+  b.speed = 1.6f;
+  b.speedVariation = 1;  // spread along the streak, from the base back
+  b.spread = 2;
+  b.size = 0.012f;
+  b.lifetime = 0.3f;
+  b.gravity = 0;
+  b.additive = true;
+  b.loop = true;
+  b.realTime = true;
+  b.extra = true;
+  b.seed = 11;
+  return b;
+}
+
 }  // namespace hunter::particlePresets

@@ -13,5 +13,8 @@ ParticleBurst muzzleFlash();
 ParticleBurst muzzleSmoke();
 // A brown-grey spray thrown out of the ground that falls back.
 ParticleBurst groundDust();
+// A thin pale streak left behind a flying bullet: it follows the bullet and keeps streaming
+// while the bullet camera holds the world still.
+ParticleBurst bulletTrail();
 
 }  // namespace hunter::particlePresets

@@ -35,6 +35,12 @@ GameObject& makeBulletModel(Build& s, int children) {
   auto& r = model.addComponent<Renderer>("mesh", std::make_shared<Material>());
   r.mesh = bulletMesh();
   r.localBounds = r.mesh->bounds();
+  // The trail streams back from the bullet's base (the bullet points along +z, 0.12 m long); on
+  // the model, so it goes when the model is hidden and the numbered children keep their places.
+  GameObject& trail = s.e.createObject("Trail", &model);
+  trail.transform().setLocalPosition({0, 0, -0.06f});
+  trail.transform().setLocalEulerAngles({0, 180, 0});
+  trail.addComponent<ParticleBurst>(particlePresets::bulletTrail());
   for (int i = 1; i < children; ++i) {
     GameObject& point = s.e.createObject("Point " + std::to_string(i), &t);
     point.transform().setLocalPosition({0, 0.05f * i, -0.3f * i});

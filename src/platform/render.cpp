@@ -95,9 +95,11 @@ void ParticleBurst::onActiveInHierarchyChanged() {
   if (gameObject().activeInHierarchy()) restart();
 }
 
-void ParticleBurst::restart() { startTime_ = engine().time().time(); }
+void ParticleBurst::restart() { startTime_ = clock(); }
 
-float ParticleBurst::age() const { return static_cast<float>(engine().time().time() - startTime_); }
+double ParticleBurst::clock() const { return realTime ? engine().time().realTime() : engine().time().time(); }
+
+float ParticleBurst::age() const { return static_cast<float>(clock() - startTime_); }
 
 std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
   std::vector<Particle> out;

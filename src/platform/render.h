@@ -35,13 +35,14 @@ class ParticleBurst : public Clonable<ParticleBurst> {
   bool additive = false;       // glows (a flash) instead of covering (blood, dust)
   bool loop = false;           // starts again after each lifetime
   bool extra = false;          // decoration only: not drawn by a quality preset without effects
+  bool realTime = false;       // runs on real time, so it moves on while the time scale is 0
   uint32_t seed = 1;
 
   static constexpr int kMaxParticles = 512;
 
   // Starts the burst again from now.
   void restart();
-  // Seconds of scaled time since the burst started (it starts when attached and again each time
+  // Seconds of scaled (or, for a realTime spray, real) time since the burst started (it starts when attached and again each time
   // its object becomes active, so a spray kept hidden until needed plays when shown).
   float age() const;
   bool finished() const { return !loop && age() >= lifetime; }
@@ -59,6 +60,7 @@ class ParticleBurst : public Clonable<ParticleBurst> {
   void onActiveInHierarchyChanged() override;
 
  private:
+  double clock() const;
   double startTime_ = 0;
 };
 

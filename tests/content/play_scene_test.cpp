@@ -291,6 +291,38 @@ TEST(PlaySceneEffects, AShotFromTheOpenViewFlashesAtTheMuzzle) {
   }
 }
 
+// In the bullet camera a short pale trail streams behind the bullet, though the world's time
+// stands still during the flight.
+TEST(PlaySceneEffects, TheBulletInFlightLeavesATrailBehindIt) {
+  Engine engine;
+  buildLevel(engine, 2);
+  Bot bot(engine);
+  engine.step();
+  const ParticleBurst* trail = nullptr;
+  for (int frame = 0; frame < 60 * 60 && !trail; ++frame) {
+    engine.step();
+    for (BulletCameraFlight* flight : engine.findObjectsOfType<BulletCameraFlight>())
+      if (GameObject* model = flight->Model.get(); model && model->activeInHierarchy() && engine.time().timeScale() == 0)
+        for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>())
+          if (b->gameObject().parentObject() == model) trail = b;
+  }
+  ASSERT_NE(trail, nullptr) << "no bullet with a trail was seen in flight";
+  engine.runFrames(10);
+  ASSERT_TRUE(trail->gameObject().activeInHierarchy()) << "the flight ended too soon to look at";
+  const Transform& bullet = trail->gameObject().parentObject()->transform();
+  const auto particles = trail->particles();
+  ASSERT_FALSE(particles.empty()) << "the trail stands still with the world";
+  float longest = 0;
+  for (const ParticleBurst::Particle& p : particles) {
+    const float along = glm::dot(p.position - bullet.position(), bullet.forward());
+    EXPECT_LT(along, 0.0f) << "a trail particle ahead of the bullet";
+    longest = std::max(longest, -along);
+  }
+  EXPECT_GT(longest, 0.1f);
+  EXPECT_LT(longest, 1.0f) << "the trail is meant to be short";
+  EXPECT_GT(drawnSprays(engine, trail->gameObject()), 0);
+}
+
 // A shot that takes no animal throws dust where its line meets the ground, facing out of it, and
 // the dust goes once it has fallen.
 TEST(PlaySceneEffects, AMissThrowsDustWhereTheShotStrikesTheGround) {
