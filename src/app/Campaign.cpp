@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 
@@ -45,30 +46,31 @@ int runCampaignCommand(const AppOptions& o) {
   auto started = std::chrono::steady_clock::now();
   // One game from the first scene: the pilot goes through the menus to every mission in turn.
   auto engine = makeAppEngine(dir, assetsDirOf(o), kCampaignSeed);
-  MenuPilot pilot(*engine, missions::kWantedTargets, kCampaignSeed);
+  // Held by pointer so it goes before the engine it unhooks itself from.
+  auto pilot = std::make_unique<MenuPilot>(*engine, missions::kWantedTargets, kCampaignSeed);
   registerGameScenes(*engine, data);
   engine->service<SceneManager>().loadScene(0);
   int64_t lastProgress = 0;
   size_t reported = SIZE_MAX;
-  while (!pilot.finished() || engine->service<SceneManager>().switchPending()) {
+  while (!pilot->finished() || engine->service<SceneManager>().switchPending()) {
     engine->step();
-    if (pilot.attempts().size() != reported) {
-      reported = pilot.attempts().size();
+    if (pilot->attempts().size() != reported) {
+      reported = pilot->attempts().size();
       lastProgress = engine->time().frameCount();
-      const int at = pilot.targetLevel() == missions::kWantedMode ? levels + pilot.targetWanted() : pilot.targetLevel() - 1;
+      const int at = pilot->targetLevel() == missions::kWantedMode ? levels + pilot->targetWanted() : pilot->targetLevel() - 1;
       std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(at * kBarWidth / total), '#').c_str(),
-                   at + 1, total, missionName(pilot.targetLevel(), pilot.targetWanted()).c_str());
+                   at + 1, total, missionName(pilot->targetLevel(), pilot->targetWanted()).c_str());
       std::fflush(stderr);
     }
     // Every mission ends within its clock; a pilot that gets nowhere for this long is stuck.
     if (engine->time().frameCount() - lastProgress > kStuckFrames) {
       std::fprintf(stderr, "\nhunter campaign: no progress towards %s for %d frames; stopping\n",
-                   missionName(pilot.targetLevel(), pilot.targetWanted()).c_str(), kStuckFrames);
+                   missionName(pilot->targetLevel(), pilot->targetWanted()).c_str(), kStuckFrames);
       break;
     }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (pilot.finished()) std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
+  if (pilot->finished()) std::fprintf(stderr, "\r[%s] %d/%d done        \n", std::string(kBarWidth, '#').c_str(), total, total);
 
   std::printf("%-11s %-9s %-26s %-11s %-12s %6s %9s %5s\n", "mission", "outcome", "failure", "kills/quota", "shots/budget",
               "coins", "game time", "tries");
@@ -78,7 +80,7 @@ int runCampaignCommand(const AppOptions& o) {
     const int wanted = i < levels ? 0 : i - levels;
     // The last attempt at each mission; one never reached is still locked.
     const MenuPilot::Attempt* last = nullptr;
-    for (const MenuPilot::Attempt& a : pilot.attempts())
+    for (const MenuPilot::Attempt& a : pilot->attempts())
       if (a.level == level && a.wanted == wanted) last = &a;
     if (!last) {
       std::printf("%-11s %-9s\n", missionName(level, wanted).c_str(), "locked");
@@ -99,6 +101,7 @@ int runCampaignCommand(const AppOptions& o) {
               wins, total, campaignWins, wantedWins, store.getInt("Coins"), store.getInt("LevelUnlock"),
               store.getInt("WantedLevelUnlock"));
   std::printf("wall time %.1f s\n", wall);
+  pilot.reset();
   engine.reset();
   std::filesystem::remove_all(dir);
   // A run that lost a mission, or got stuck, is a failed run for whoever checks the exit code.
