@@ -193,6 +193,7 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
     auto& hooves = root.addComponent<AudioSource>();
     hooves.playOnAwake = false;
     hooves.clip = gameSounds().charge;
+    hooves.spatial = true;  // heard from where the animal is, louder as it closes in
     root.addComponent<ChargeSound>();  // finds the source on its object
   }
   return root;

@@ -146,8 +146,43 @@ std::shared_ptr<AudioClip> AudioClip::chirp(std::string name, float startHz, flo
 
 // ---- NullAudioBackend
 
-void NullAudioBackend::startVoice(const AudioVoice&, const AudioPlayRecord* record) {
-  if (record) log_.push_back(*record);
+void NullAudioBackend::startVoice(const AudioVoice& voice, const AudioPlayRecord* record) {
+  if (!record) return;
+  log_.push_back(*record);
+  spatial_.push_back({voice.id, record->source, {voice.pan, voice.gain}});
+}
+
+void NullAudioBackend::stopVoice(uint64_t id) {
+  std::erase_if(spatial_, [&](const VoiceSpatial& v) { return v.id == id; });
+}
+
+void NullAudioBackend::setVoiceSpatial(uint64_t id, float pan, float gain) {
+  for (VoiceSpatial& v : spatial_)
+    if (v.id == id) v.spatial = {pan, gain};
+}
+
+const AudioSpatial* NullAudioBackend::spatialOf(const std::string& source) const {
+  for (auto it = spatial_.rbegin(); it != spatial_.rend(); ++it)
+    if (it->source == source) return &it->spatial;
+  return nullptr;
+}
+
+// ---- spatial sound
+
+AudioSpatial spatialize(const Vec3& listenerPosition, const Vec3& listenerRight, const Vec3& sourcePosition,
+                        float minDistance, float maxDistance) {
+  const Vec3 to = sourcePosition - listenerPosition;
+  const float d = glm::length(to);
+  if (!std::isfinite(d)) return {0, 0};
+  const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 1.0f;
+  const float hi = std::isfinite(maxDistance) ? std::max(lo, maxDistance) : lo;
+  AudioSpatial out;
+  out.gain = lo / std::clamp(d, lo, hi);
+  const float rightLength = glm::length(listenerRight);
+  // A sound on top of the listener has no direction: it stays centred.
+  if (d > 1e-4f && rightLength > 1e-6f)
+    out.pan = std::clamp(glm::dot(to, listenerRight) / (d * rightLength), -1.0f, 1.0f);
+  return out;
 }
 
 // ---- AudioSource
@@ -159,7 +194,10 @@ AudioSource::AudioSource(const AudioSource& other)
       pitch(other.pitch),
       loop(other.loop),
       mute(other.mute),
-      playOnAwake(other.playOnAwake) {}
+      playOnAwake(other.playOnAwake),
+      spatial(other.spatial),
+      minDistance(other.minDistance),
+      maxDistance(other.maxDistance) {}
 
 void AudioSource::play() {
   if (!registered_ || !isActiveAndEnabled()) {
@@ -236,7 +274,8 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = std::move(backend);
   backend_->setListenerVolume(listenerVolume_);
   for (const Voice& v : voices_)
-    backend_->startVoice({v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, v.position}, nullptr);
+    backend_->startVoice({v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, v.position, v.sent.pan, v.sent.gain},
+                         nullptr);
 }
 
 void AudioSystem::setListenerVolume(float volume) {
@@ -255,7 +294,8 @@ void AudioSystem::start(AudioSource& source, std::shared_ptr<AudioClip> clip, fl
           0.0,
           source.mute ? 0.0f : baseVolume,
           sanitizePitch(source.pitch),
-          !oneShot && source.loop};
+          !oneShot && source.loop,
+          spatialFor(source)};
   AudioPlayRecord record;
   record.clip = v.clip->name();
   record.source = source.gameObject().name();
@@ -267,8 +307,18 @@ void AudioSystem::start(AudioSource& source, std::shared_ptr<AudioClip> clip, fl
   record.loop = v.sentLoop;
   record.oneShot = oneShot;
   record.frame = engine_.time().frameCount();
-  backend_->startVoice({v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, 0.0}, &record);
+  backend_->startVoice({v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, 0.0, v.sent.pan, v.sent.gain}, &record);
   voices_.push_back(std::move(v));
+}
+
+AudioSpatial AudioSystem::spatialFor(const AudioSource& source) const {
+  if (!source.spatial) return {};
+  // The first active, enabled listener hears; without one a spatial sound plays centred.
+  for (AudioListener* l : engine_.findObjectsOfType<AudioListener>())
+    if (l->isActiveAndEnabled())
+      return spatialize(l->transform().position(), l->transform().right(), source.transform().position(),
+                        source.minDistance, source.maxDistance);
+  return {};
 }
 
 void AudioSystem::stopSource(const AudioSource& source, bool oneShotsToo) {
@@ -305,6 +355,12 @@ void AudioSystem::frameStart() {
       v.sentPitch = pitch;
       v.sentLoop = loop;
       backend_->updateVoice(v.id, volume, pitch, loop);
+    }
+    // The listener and the source may both have moved since the last frame.
+    const AudioSpatial where = spatialFor(*src);
+    if (where.pan != v.sent.pan || where.gain != v.sent.gain) {
+      v.sent = where;
+      backend_->setVoiceSpatial(v.id, where.pan, where.gain);
     }
     const double count = static_cast<double>(v.clip->sampleCount());
     v.position += dt * pitch * v.clip->sampleRate();

@@ -83,6 +83,12 @@ class AudioSource : public Clonable<AudioSource> {
   // Starts the clip whenever the source becomes active and enabled (for a newly added source: at
   // the start of the next frame, once its fields are set).
   bool playOnAwake = true;
+  // A spatial source is heard from its object's position: panned left/right by its direction in
+  // the listener's frame and quieter with distance (inverse rolloff: full gain up to minDistance,
+  // minDistance / d beyond, held at its value from maxDistance on). Off, it plays centred at full gain.
+  bool spatial = false;
+  float minDistance = 3;   // metres
+  float maxDistance = 120;  // metres
 
   AudioSource() = default;
   AudioSource(const AudioSource& other);
@@ -106,8 +112,9 @@ class AudioSource : public Clonable<AudioSource> {
   bool registered_ = false;
 };
 
-// Marks the object that hears (the camera). Sounds are not placed in space, so only the class-wide
-// volume matters; it lives in the current engine's AudioSystem and survives scene switches.
+// Marks the object that hears (the camera): spatial sources are panned and attenuated from its
+// transform each frame. The class-wide volume lives in the current engine's AudioSystem and
+// survives scene switches.
 class AudioListener : public Clonable<AudioListener> {
  public:
   static float volume();
@@ -137,7 +144,19 @@ struct AudioVoice {
   float pitch = 1;
   bool loop = false;
   double position = 0;  // in clip samples; above 0 when a voice moves to a new backend
+  float pan = 0;        // -1 full left .. 1 full right
+  float gain = 1;       // distance attenuation of a spatial voice, 0..1
 };
+
+// Where a spatial sound is heard from: pan -1 (left) .. 1 (right) and distance gain 0..1.
+struct AudioSpatial {
+  float pan = 0;
+  float gain = 1;
+};
+// Pan from the source's direction along the listener's right axis (ahead and behind both centre);
+// gain by the inverse rolloff described at AudioSource::spatial.
+AudioSpatial spatialize(const Vec3& listenerPosition, const Vec3& listenerRight, const Vec3& sourcePosition,
+                        float minDistance, float maxDistance);
 
 class AudioBackend {
  public:
@@ -148,6 +167,8 @@ class AudioBackend {
   virtual void updateVoice(uint64_t id, float volume, float pitch, bool loop) = 0;
   virtual void stopVoice(uint64_t id) = 0;
   virtual void setListenerVolume(float volume) = 0;
+  // A spatial voice's pan and distance gain changed (voices start with theirs in AudioVoice).
+  virtual void setVoiceSpatial(uint64_t id, float pan, float gain) = 0;
 };
 
 class NullAudioBackend final : public AudioBackend {
@@ -155,15 +176,24 @@ class NullAudioBackend final : public AudioBackend {
   const char* name() const override { return "null"; }
   void startVoice(const AudioVoice& voice, const AudioPlayRecord* record) override;
   void updateVoice(uint64_t, float, float, bool) override {}
-  void stopVoice(uint64_t) override {}
+  void stopVoice(uint64_t id) override;
   void setListenerVolume(float) override {}
+  void setVoiceSpatial(uint64_t id, float pan, float gain) override;
 
   // Every accepted play, oldest first.
   const std::vector<AudioPlayRecord>& playedLog() const { return log_; }
   void clearPlayedLog() { log_.clear(); }
+  // The latest pan and gain sent for the newest voice of the named source object (null if none).
+  const AudioSpatial* spatialOf(const std::string& source) const;
 
  private:
   std::vector<AudioPlayRecord> log_;
+  struct VoiceSpatial {
+    uint64_t id;
+    std::string source;
+    AudioSpatial spatial;
+  };
+  std::vector<VoiceSpatial> spatial_;
 };
 
 // Mixes voices to the default sound device through SDL (audio_sdl.cpp). Without a device it logs
@@ -180,12 +210,14 @@ class SdlAudioBackend final : public AudioBackend {
   void updateVoice(uint64_t id, float volume, float pitch, bool loop) override;
   void stopVoice(uint64_t id) override;
   void setListenerVolume(float volume) override;
+  void setVoiceSpatial(uint64_t id, float pan, float gain) override;
 
   bool isOpen() const;
   int outputSampleRate() const;
   // Stops and restarts the device's callback (voices keep their place while paused).
   void setPaused(bool paused);
-  // The device callback's work: mixes the voices into `out` (mono) and moves them on, dropping
+  // The device callback's work: mixes the voices into `out` (interleaved stereo, left then right)
+  // and moves them on, dropping
   // the ones that end. Public so tests can check the mix without a device.
   void mix(std::span<float> out);
   size_t activeVoiceCount() const;
@@ -230,7 +262,9 @@ class AudioSystem : public EngineService {
     float sentVolume;
     float sentPitch;
     bool sentLoop;
+    AudioSpatial sent;
   };
+  AudioSpatial spatialFor(const AudioSource& source) const;
   void start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool oneShot);
   void stopSource(const AudioSource& source, bool oneShotsToo);
   bool sourcePlaying(const AudioSource& source) const;

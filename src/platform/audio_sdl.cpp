@@ -1,10 +1,11 @@
 // SDL2 audio: everything that touches SDL's audio API.
 //  - Does: decode WAV bytes into an AudioClip (SDL_LoadWAV_RW, then SDL_AudioCVT to mono float);
-//    open the default output device as mono float (SDL converts to what the device wants); mix
-//    the active voices in the device callback with pitch (a resampling step), voice volume and
-//    listener volume; fail softly, with one warning, when there is no device.
+//    open the default output device as stereo float (SDL converts to what the device wants); mix
+//    the active voices in the device callback with pitch (a resampling step), voice volume, pan,
+//    distance gain and listener volume; fail softly, with one warning, when there is no device.
 //  - Does not: decide when a voice ends for the game (AudioSystem tracks that on real time),
-//    place sounds in space, stream long files, or touch SDL video or events.
+//    work out where a sound is (AudioSystem sends pan and gain), stream long files, or touch SDL
+//    video or events.
 // The voice list is shared with SDL's audio thread; it is the one structure behind a mutex.
 #include <SDL.h>
 
@@ -60,6 +61,8 @@ struct SdlAudioBackend::Impl {
     float volume;
     float pitch;
     bool loop;
+    float pan;
+    float gain;
   };
 
   mutable std::mutex mutex;
@@ -85,12 +88,12 @@ SdlAudioBackend::SdlAudioBackend(int sampleRate) : impl_(std::make_unique<Impl>(
   SDL_AudioSpec want{};
   want.freq = impl_->outputRate;
   want.format = AUDIO_F32SYS;
-  want.channels = 1;
+  want.channels = 2;
   want.samples = 1024;
   want.callback = &Impl::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  // No allowed changes: SDL converts our mono float to whatever the device takes.
+  // No allowed changes: SDL converts our stereo float to whatever the device takes.
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (impl_->device == 0) {
     logWarning(std::string("Audio: no sound device (") + SDL_GetError() + "); the game runs without sound");
@@ -115,7 +118,8 @@ void SdlAudioBackend::setPaused(bool paused) {
 void SdlAudioBackend::startVoice(const AudioVoice& voice, const AudioPlayRecord*) {
   if (!voice.clip) return;
   std::lock_guard lock(impl_->mutex);
-  impl_->voices.push_back({voice.id, voice.clip, voice.position, voice.volume, voice.pitch, voice.loop});
+  impl_->voices.push_back({voice.id, voice.clip, voice.position, voice.volume, voice.pitch, voice.loop, voice.pan,
+                           voice.gain});
 }
 
 void SdlAudioBackend::updateVoice(uint64_t id, float volume, float pitch, bool loop) {
@@ -125,6 +129,15 @@ void SdlAudioBackend::updateVoice(uint64_t id, float volume, float pitch, bool l
       v.volume = volume;
       v.pitch = pitch;
       v.loop = loop;
+    }
+}
+
+void SdlAudioBackend::setVoiceSpatial(uint64_t id, float pan, float gain) {
+  std::lock_guard lock(impl_->mutex);
+  for (Impl::PlayingVoice& v : impl_->voices)
+    if (v.id == id) {
+      v.pan = pan;
+      v.gain = gain;
     }
 }
 
@@ -152,18 +165,25 @@ void SdlAudioBackend::mix(std::span<float> out) {
     const size_t n = s.size();
     if (n == 0) return true;
     const double step = static_cast<double>(v.clip->sampleRate()) / impl_->outputRate * v.pitch;
-    const float gain = v.volume * listener;
+    const float gain = v.volume * v.gain * listener;
+    // Balance pan: a centred voice plays at full level on both sides, a panned one fades out the
+    // far side, so a sound that is not placed in space mixes exactly as it did in mono.
+    const float pan = std::clamp(v.pan, -1.0f, 1.0f);
+    const float leftGain = gain * std::min(1.0f, 1.0f - pan);
+    const float rightGain = gain * std::min(1.0f, 1.0f + pan);
     const double end = static_cast<double>(n);
     // A looping voice keeps its place inside the clip, so one switched to not looping finishes
     // the round it is in.
     if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
-    for (float& o : out) {
+    for (size_t frame = 0; frame + 1 < out.size(); frame += 2) {
       if (v.position >= end) return true;
       // Linear interpolation between neighbouring samples keeps pitched sounds from buzzing.
       const size_t i = static_cast<size_t>(v.position);
       const float frac = static_cast<float>(v.position - static_cast<double>(i));
       const size_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
-      o += (s[i] + (s[j] - s[i]) * frac) * gain;
+      const float sample = s[i] + (s[j] - s[i]) * frac;
+      out[frame] += sample * leftGain;
+      out[frame + 1] += sample * rightGain;
       v.position += step;
       if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
     }

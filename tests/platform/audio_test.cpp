@@ -216,6 +216,7 @@ TEST_F(AudioTest, MuteAndVolumeChangesReachTheBackend) {
     void updateVoice(uint64_t, float volume, float pitch, bool) override { updates->push_back({volume, pitch}); }
     void stopVoice(uint64_t) override {}
     void setListenerVolume(float) override {}
+    void setVoiceSpatial(uint64_t, float, float) override {}
   };
   std::vector<std::pair<float, float>> updates;
   auto backend = std::make_unique<Recording>();
@@ -417,17 +418,20 @@ class AudioSdlMixTest : public ::testing::Test {
 TEST_F(AudioSdlMixTest, VolumeAndListenerVolumeScaleTheMix) {
   backend.startVoice({1, ramp(100), 0.5f, 1, false, 0}, nullptr);
   backend.setListenerVolume(0.5f);
-  std::vector<float> out(10);
+  std::vector<float> out(20);  // 10 stereo frames
   backend.mix(out);
-  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[static_cast<size_t>(i)], 0.25f * i / 100.0f, 1e-5f) << i;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_NEAR(out[2 * static_cast<size_t>(i)], 0.25f * i / 100.0f, 1e-5f) << i;  // a centred voice:
+    EXPECT_EQ(out[2 * static_cast<size_t>(i) + 1], out[2 * static_cast<size_t>(i)]) << i;  // both sides alike
+  }
 }
 
 TEST_F(AudioSdlMixTest, PitchStepsThroughTheClipFaster) {
   backend.startVoice({1, ramp(100), 1, 2, false, 0}, nullptr);
-  std::vector<float> out(10);
+  std::vector<float> out(20);
   backend.mix(out);
-  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[static_cast<size_t>(i)], 2.0f * i / 100.0f, 1e-5f) << i;
-  std::vector<float> rest(60);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * static_cast<size_t>(i)], 2.0f * i / 100.0f, 1e-5f) << i;
+  std::vector<float> rest(120);
   backend.mix(rest);  // 20 + 120 > 100 samples: the voice ends inside this buffer
   EXPECT_EQ(rest.back(), 0);
   EXPECT_EQ(backend.activeVoiceCount(), 0u);
@@ -438,7 +442,7 @@ TEST_F(AudioSdlMixTest, VoicesSumAndClipAndLoopingVoicesWrap) {
   auto loud = std::make_shared<AudioClip>("loud", 8000, ones);
   backend.startVoice({1, loud, 1, 1, true, 0}, nullptr);
   backend.startVoice({2, loud, 1, 1, true, 0}, nullptr);
-  std::vector<float> out(32);
+  std::vector<float> out(64);
   backend.mix(out);
   for (float s : out) EXPECT_EQ(s, 1.0f);  // 1.6 clipped, and still there after 4 wraps
   EXPECT_EQ(backend.activeVoiceCount(), 2u);
@@ -446,6 +450,85 @@ TEST_F(AudioSdlMixTest, VoicesSumAndClipAndLoopingVoicesWrap) {
   backend.updateVoice(2, 0.5f, 1, false);
   backend.mix(out);
   EXPECT_NEAR(out[0], 0.4f, 1e-6f);
+}
+
+TEST_F(AudioSdlMixTest, PanAndDistanceGainShapeEachSide) {
+  std::vector<float> half(4, 0.5f);
+  auto flat = std::make_shared<AudioClip>("flat", 8000, half);
+  backend.startVoice({1, flat, 1, 1, true, 0, -1, 1}, nullptr);  // hard left
+  std::vector<float> out(8);
+  backend.mix(out);
+  EXPECT_NEAR(out[0], 0.5f, 1e-6f);
+  EXPECT_EQ(out[1], 0.0f);
+  backend.setVoiceSpatial(1, 0.5f, 0.5f);  // half right, half as loud
+  backend.mix(out);
+  EXPECT_NEAR(out[0], 0.5f * 0.5f * 0.5f, 1e-6f);
+  EXPECT_NEAR(out[1], 0.5f * 0.5f, 1e-6f);
+}
+
+// A spatial source around a listener at the origin looking down its forward axis.
+struct SpatialCase {
+  const char* name;
+  Vec3 offset;    // from the listener, in its frame
+  int panSign;    // -1 left, 0 centre, 1 right
+  float gain;     // expected distance gain with minDistance 2, maxDistance 50
+};
+
+class AudioSpatialTest : public AudioTest, public ::testing::WithParamInterface<SpatialCase> {};
+
+TEST_P(AudioSpatialTest, PanFollowsDirectionAndGainFallsWithDistance) {
+  const SpatialCase& c = GetParam();
+  GameObject& ears = engine.createObject("Ears");
+  ears.addComponent<AudioListener>();
+  ears.transform().setPosition({10, 1, -4});
+  source.spatial = true;
+  source.minDistance = 2;
+  source.maxDistance = 50;
+  source.loop = true;
+  source.clip = shot;
+  object.transform().setPosition(ears.transform().position() + c.offset);
+  source.play();
+  const AudioSpatial* heard = audio.nullBackend()->spatialOf("SoundManager");
+  ASSERT_NE(heard, nullptr);
+  if (c.panSign == 0) EXPECT_NEAR(heard->pan, 0, 1e-5f);
+  else EXPECT_GT(heard->pan * static_cast<float>(c.panSign), 0.9f);
+  EXPECT_NEAR(heard->gain, c.gain, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, AudioSpatialTest,
+    ::testing::Values(SpatialCase{"left near", axis::right * -1.5f, -1, 1.0f},
+                      SpatialCase{"right at 4 m", axis::right * 4.0f, 1, 0.5f},
+                      SpatialCase{"ahead at 8 m", axis::forward * 8.0f, 0, 0.25f},
+                      SpatialCase{"behind at 8 m", axis::forward * -8.0f, 0, 0.25f},
+                      SpatialCase{"right at 20 m", axis::right * 20.0f, 1, 0.1f},
+                      SpatialCase{"far beyond max", axis::right * 500.0f, 1, 2.0f / 50.0f}),
+    [](const auto& info) { return testing::caseName(info.param.name); });
+
+TEST_F(AudioTest, SpatialVoicesFollowTheListenerEachFrameAndPlainOnesStayCentred) {
+  GameObject& ears = engine.createObject("Ears");
+  ears.addComponent<AudioListener>();
+  GameObject& plainObject = engine.createObject("Radio");
+  auto& plain = plainObject.addComponent<AudioSource>();
+  plain.playOnAwake = false;
+  plain.loop = true;
+  plain.clip = shot;
+  plainObject.transform().setPosition(axis::right * 30.0f);
+  source.spatial = true;
+  source.loop = true;
+  source.clip = shot;
+  object.transform().setPosition(axis::right * 30.0f);
+  source.play();
+  plain.play();
+  EXPECT_GT(audio.nullBackend()->spatialOf("SoundManager")->pan, 0.9f);
+  // The listener turns round: the same source is now on its left.
+  ears.transform().setEulerAngles({0, 180, 0});
+  engine.step();
+  EXPECT_LT(audio.nullBackend()->spatialOf("SoundManager")->pan, -0.9f);
+  const AudioSpatial* radio = audio.nullBackend()->spatialOf("Radio");
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->pan, 0.0f);
+  EXPECT_EQ(radio->gain, 1.0f);
 }
 
 }  // namespace
