@@ -193,8 +193,10 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
     auto& hooves = root.addComponent<AudioSource>();
     hooves.playOnAwake = false;
     hooves.clip = gameSounds().charge;
-    hooves.spatial = true;  // heard from where the animal is, louder as it closes in
-    root.addComponent<ChargeSound>();  // finds the source on its object
+    hooves.spatial = true;  // heard from the side the animal runs on
+    auto& charge = root.addComponent<ChargeSound>();  // finds the source on its object
+    // ChargeSound already fades the gallop with distance; the source only adds the direction.
+    hooves.minDistance = charge.HearingDistance;
   }
   return root;
 }

@@ -47,6 +47,9 @@ void buildSounds(Engine& e, const GameData& data) {
   m.GirlDie = snd.doeDeath;
   m.DetectSound = snd.detect;
   m.DinoAttack = source("DinoAttack");
+  // The roar comes from the animal's side; it only sounds close by, so it keeps its full level there.
+  m.DinoAttack->spatial = true;
+  m.DinoAttack->minDistance = 15;
   m.PlayerDiee = source("PlayerDiee");
   m.ReloadSource = source("ReloadSource");
   SoundManager::_instance = &m;

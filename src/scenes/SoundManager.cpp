@@ -50,6 +50,9 @@ void SoundManager::DinoAttck() {
   SoundCaptions::post("Roar");
 }
 void SoundManager::DinoAttck(const Vec3& from) {
+  // The roar's source is its own object: put it where the animal roars, so a spatial roar is
+  // heard from that side.
+  if (AudioSource* roar = DinoAttack.get()) roar->transform().setPosition(from);
   oneShot(DinoAttack, AttackSound, options::kVolumeAnimals);
   SoundCaptions::post("Roar", from);
 }
