@@ -155,6 +155,24 @@ TEST_F(PlayerOptionsTest, EachSoundPlaysAtItsGroupsVolume) {
   EXPECT_FLOAT_EQ(lastScale("roar"), 0.0f);
 }
 
+TEST_F(PlayerOptionsTest, TheRoarIsHeardFromTheSideTheAnimalRoarsOn) {
+  engine.createObject("Ears").addComponent<AudioListener>();
+  GameObject& o = engine.createObject("SoundManager");
+  auto& m = o.addComponent<SoundManager>();
+  AudioSource& roar = engine.createObject("DinoAttack", &o).addComponent<AudioSource>();
+  roar.playOnAwake = false;
+  roar.spatial = true;
+  m.DinoAttack = &roar;
+  m.AttackSound = AudioClip::tone("roar", 90, 0.05f);
+  engine.step();
+  NullAudioBackend* heard = engine.service<AudioSystem>().nullBackend();
+  m.DinoAttck(axis::right * -8.0f);
+  ASSERT_NE(heard->spatialOf("DinoAttack"), nullptr);
+  EXPECT_LT(heard->spatialOf("DinoAttack")->pan, -0.9f);
+  m.DinoAttck(axis::right * 8.0f);
+  EXPECT_GT(heard->spatialOf("DinoAttack")->pan, 0.9f);
+}
+
 TEST_F(PlayerOptionsTest, TheTypewritersKeyClicksAreInterfaceSounds) {
   GameObject& o = engine.createObject("Typewriter");
   AudioSource& src = o.addComponent<AudioSource>();
