@@ -13,6 +13,7 @@
 #include "content/AnimalPoser.h"
 #include "content/BodyMesh.h"
 #include "content/GameSounds.h"
+#include "mission/KillView.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/layers.h"
@@ -168,6 +169,7 @@ GameObject& addViewCamera(Engine& engine, GameObject& root, const BodyPlan& plan
   auto& cam = view.addComponent<Camera>();
   cam.fieldOfView = 40;
   cam.depth = static_cast<float>(depth);
+  view.addComponent<KillView>();  // the play screen hides its HUD while this view shows
   view.setActive(false);
   return view;
 }

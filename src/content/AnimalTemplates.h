@@ -9,7 +9,8 @@
 //  - zone children on "PossibleTarget": "Head" and "Target" (boxes), and on shootable
 //    targets the inner "Heart", "Lungs" and "Brain" zones as children 2, 3 and 4, which a dead
 //    target hides;
-//  - an inactive "AnimalCamera" child that the kill view switches on;
+//  - an inactive "AnimalCamera" child that the kill view switches on (a KillView: the play
+//    screen hides its HUD while it shows);
 //  - the body drawn from the species' body plan (one shared mesh per species, seed and sex), an
 //    AnimalPoser that poses it and moves the zones with the same bones, the aim outline, the
 //    off-screen indicator and the radar marker.

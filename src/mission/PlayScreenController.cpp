@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mission/KillView.h"
 #include "mission/MissionTables.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -125,6 +126,13 @@ void PlayScreenController::update() {
   if (Text* readout = ZoomReadout.get()) readout->text = magnificationText(zoom ? targetZoom : 60.0f);
 }
 
+void PlayScreenController::lateUpdate() { showRunningHudWhenClear(); }
+
+void PlayScreenController::showRunningHudWhenClear() {
+  const bool clear = !BulletCamActive && KillView::showing() == 0;
+  if (GameObject* hud = RunningHud.get(); hud && hud->activeSelf() != clear) hud->setActive(clear);
+}
+
 std::string PlayScreenController::magnificationText(float fieldOfView) {
   const float halfAngle = glm::radians(std::clamp(fieldOfView, 0.5f, 179.0f) * 0.5f);
   const float power = std::tan(glm::radians(30.0f)) / std::tan(halfAngle);
@@ -229,8 +237,8 @@ void PlayScreenController::ReloadFinished() { invoke("UpdateZoom", 0.1); }
 
 void PlayScreenController::BulletCamActivated() {
   setActive(Aim, false);
-  setActive(RunningHud, false);
   BulletCamActive = true;
+  showRunningHudWhenClear();
   if (GameObject* bc = engine().findWithTag("BulletCam"))
     if (bc->transform().childCount() > 0) bc->transform().getChild(0)->gameObject().setActive(true);
   UpdateZoom();
@@ -238,8 +246,8 @@ void PlayScreenController::BulletCamActivated() {
 
 void PlayScreenController::BulletCamDeactivated() {
   setActive(Aim, true);
-  setActive(RunningHud, true);
   BulletCamActive = false;
+  showRunningHudWhenClear();
   setCameraEnabled(BulletCam, false);
   if (GameObject* mc = MainCameraa.get())
     if (Camera* c = mc->getComponent<Camera>()) c->setEnabled(true);

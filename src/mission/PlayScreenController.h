@@ -44,8 +44,9 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   ObjectRef Fire1;
   ObjectRef Fire2;
   ObjectRef ZoomSlider1;
-  // The running hunt's display (scope overlay, labels, controls, alerts): hidden while a bullet
-  // camera shows a shot and its kill, so nothing covers the show and no control can be pressed.
+  // The running hunt's display (scope overlay, labels, controls, crosshair, alerts): hidden while
+  // a bullet camera shows a shot and its kill, and while an animal's close view (KillView) fills
+  // the screen, so nothing covers the show and no control can be pressed.
   ObjectRef RunningHud;
   // Beside the zoom slider: the scope's magnification, e.g. "4×".
   Ref<Text> ZoomReadout;
@@ -59,6 +60,9 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   void onCreate() override;
   void onFirstRun() override;
   void update() override;
+  // After the frame's delayed calls, so a close view switched on this frame never has the HUD
+  // drawn over it.
+  void lateUpdate() override;
 
   void AttemptShoot();
   void ZoomOn();
@@ -98,6 +102,8 @@ class PlayScreenController : public BehaviourOf<PlayScreenController> {
   Camera* mainCamera();
   GameObject* playerPosition();
   void setMainCameraEnabled(bool enabled);
+  // The running HUD shows exactly when neither a bullet camera nor an animal's close view does.
+  void showRunningHudWhenClear();
 };
 
 }  // namespace hunter

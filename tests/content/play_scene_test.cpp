@@ -8,6 +8,7 @@
 #include "shooting/CreateBullet.h"
 #include "shooting/PlayerShooting.h"
 #include <glm/gtc/matrix_transform.hpp>
+#include "mission/KillView.h"
 #include "mission/PlayScreenController.h"
 #include "platform/layers.h"
 #include "state/GameLayers.h"
@@ -163,11 +164,44 @@ TEST(PlayScene, HudIsHiddenAndTheBulletWholeInEveryFrameOfAFlight) {
   ASSERT_TRUE(ended) << "the bot made no shot that a bullet camera showed";
   EXPECT_GT(flightFrames, 60 * 4) << "a flight and its kill view last several seconds";
   EXPECT_GT(bulletFrames, 60) << "the bullet was not seen in flight";
-  EXPECT_TRUE(running->activeSelf());
+  // A kill that completes the quota leaves the animal's close view on screen, and the HUD waits
+  // for it (next test); otherwise the HUD is back with the flight's end.
+  EXPECT_EQ(running->activeSelf(), KillView::showing() == 0);
   if (!gh->isComleted) {
     EXPECT_GT(drawnFromTheRunningHud(), 0);
     EXPECT_TRUE(scope->isUsable());
   }
+}
+
+// A won mission's last kill hands the screen from the bullet camera to the fallen animal's close
+// view, which stays until the result screen: in none of those frames is any part of the running
+// hunt's display (crosshair, labels, alert) drawn over it.
+TEST(PlayScene, FallenAnimalsCloseViewShowsWithoutTheHudUntilTheResult) {
+  Engine engine;
+  buildLevel(engine, 2);
+  Bot bot(engine);
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  PlayScreenController& psc = *gh->PSC.get();
+  GameObject* running = psc.RunningHud.get();
+  int viewFramesAfterTheFlight = 0, flightFrames = 0;
+  for (int frame = 0; frame < 60 * 90 && !gh->LevelComplete->activeSelf(); ++frame) {
+    engine.step();
+    flightFrames += psc.BulletCamActive;
+    if (KillView::showing() == 0) continue;
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    ASSERT_FALSE(cameras.empty());
+    ASSERT_EQ(cameras.back()->gameObject().name(), "AnimalCamera") << "the close view is drawn on top";
+    int hudWidgets = 0;
+    for (const Component* w : describeFrame(engine).widgets)
+      for (const GameObject* o = &w->gameObject(); o; o = o->parentObject()) hudWidgets += o == running;
+    ASSERT_EQ(hudWidgets, 0) << "frame " << frame << " draws the running HUD over the close view";
+    ASSERT_FALSE(psc.Aim->activeInHierarchy());
+    viewFramesAfterTheFlight += !psc.BulletCamActive;
+  }
+  ASSERT_TRUE(gh->LevelComplete->activeSelf()) << "the bot did not win level 2";
+  EXPECT_GT(flightFrames, 0);
+  EXPECT_GT(viewFramesAfterTheFlight, 60 * 5) << "the close view lasts until the result screen";
 }
 
 }  // namespace

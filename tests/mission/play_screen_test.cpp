@@ -1,6 +1,10 @@
 // The play screen: fire gate, scope easing, view switching, pause and the opening sequence.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "mission/KillView.h"
 #include "mission/PlayScreenController.h"
 #include "platform/engine.h"
 #include "state/GameManager.h"
@@ -274,6 +278,56 @@ TEST_F(PlayScreen, BulletCameraStartAndEnd) {
   EXPECT_TRUE(zoomCam->enabled());
   EXPECT_FLOAT_EQ(psc->targetZoom, 60.0f - 11.0f * 0.4f);
 }
+
+// The running HUD shows only while neither a bullet camera nor an animal's close view is on
+// screen, whichever of the two starts or ends first.
+enum class HudEvent { FlightStarts, FlightEnds, ViewOn, ViewOff };
+struct HudCase {
+  const char* name;
+  std::vector<std::pair<HudEvent, bool>> steps;  // the event, then whether the HUD shows after the frame
+};
+
+class RunningHudRule : public PlayScreen, public ::testing::WithParamInterface<HudCase> {};
+
+TEST_P(RunningHudRule, ShowsOnlyWhenNoFlightAndNoCloseViewIsOnScreen) {
+  build();
+  GameObject& hud = engine.createObject("RunningHud");
+  psc->RunningHud = &hud;
+  GameObject& view = engine.createObject("AnimalCamera");
+  view.addComponent<Camera>();
+  view.addComponent<KillView>();
+  view.setActive(false);
+  engine.step();
+  ASSERT_TRUE(hud.activeSelf());
+  int step = 0;
+  for (const auto& [event, shown] : GetParam().steps) {
+    switch (event) {
+      case HudEvent::FlightStarts: psc->BulletCamActivated(); break;
+      case HudEvent::FlightEnds: psc->BulletCamDeactivated(); break;
+      case HudEvent::ViewOn: view.setActive(true); break;
+      case HudEvent::ViewOff: view.setActive(false); break;
+    }
+    engine.step();
+    EXPECT_EQ(hud.activeSelf(), shown) << "after step " << step++;
+  }
+  view.setActive(false);
+  EXPECT_EQ(KillView::showing(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, RunningHudRule,
+    ::testing::Values(
+        HudCase{"kill_view_during_the_flight_stays_after_it",
+                {{HudEvent::FlightStarts, false}, {HudEvent::ViewOn, false}, {HudEvent::FlightEnds, false},
+                 {HudEvent::ViewOff, true}}},
+        HudCase{"close_view_after_the_flight",
+                {{HudEvent::FlightStarts, false}, {HudEvent::FlightEnds, true}, {HudEvent::ViewOn, false},
+                 {HudEvent::ViewOff, true}}},
+        HudCase{"close_view_without_a_flight", {{HudEvent::ViewOn, false}, {HudEvent::ViewOff, true}}},
+        HudCase{"view_ends_before_the_flight",
+                {{HudEvent::ViewOn, false}, {HudEvent::FlightStarts, false}, {HudEvent::ViewOff, false},
+                 {HudEvent::FlightEnds, true}}}),
+    [](const ::testing::TestParamInfo<HudCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PlayScreen, PauseAndResume) {
   build();
