@@ -65,11 +65,20 @@ bool layerIsValid(const AudioClip::Layer& l, std::string& why) {
 
 // ---- AudioClip
 
-AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate), samples_(std::move(samples)) {
+AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> samples, int channels)
+    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels), samples_(std::move(samples)) {
   if (sampleRate_ <= 0) {
     logError("AudioClip '" + name_ + "': the sample rate must be positive; the clip is silent");
     sampleRate_ = 22050;
+    samples_.clear();
+  }
+  if (channels_ != 1 && channels_ != 2) {
+    logError("AudioClip '" + name_ + "': " + std::to_string(channels_) +
+             " channels given, but a clip is mono or stereo; the clip is silent");
+    channels_ = 1;
+    samples_.clear();
+  } else if (samples_.size() % static_cast<size_t>(channels_) != 0) {
+    logError("AudioClip '" + name_ + "': a stereo clip needs a right sample for every left one; the clip is silent");
     samples_.clear();
   }
   for (float& s : samples_) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
@@ -362,7 +371,7 @@ void AudioSystem::frameStart() {
       v.sent = where;
       backend_->setVoiceSpatial(v.id, where.pan, where.gain);
     }
-    const double count = static_cast<double>(v.clip->sampleCount());
+    const double count = static_cast<double>(v.clip->frameCount());
     v.position += dt * pitch * v.clip->sampleRate();
     if (v.position < count) return false;
     if (loop && count > 0) {

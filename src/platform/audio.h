@@ -21,22 +21,30 @@
 
 namespace hunter {
 
-// Mono float samples in -1..1. Immutable once made, so the mixer thread can read it unlocked.
+// Float samples in -1..1, mono or stereo (interleaved, left then right). Immutable once made, so
+// the mixer thread can read it unlocked.
 class AudioClip {
  public:
-  AudioClip(std::string name, int sampleRate, std::vector<float> samples);
+  // `channels` is 1 or 2; any other count is refused with an error and the clip is silent, as is
+  // a stereo clip whose samples do not pair up.
+  AudioClip(std::string name, int sampleRate, std::vector<float> samples, int channels = 1);
 
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
+  int channels() const { return channels_; }
+  // Every sample, channels interleaved.
   const std::vector<float>& samples() const { return samples_; }
   size_t sampleCount() const { return samples_.size(); }
-  float length() const { return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / sampleRate_ : 0.0f; }
+  // Samples per channel: the clip's length in sample frames.
+  size_t frameCount() const { return samples_.size() / static_cast<size_t>(channels_); }
+  float length() const { return sampleRate_ > 0 ? static_cast<float>(frameCount()) / sampleRate_ : 0.0f; }
 
   struct LoadResult {
     std::shared_ptr<AudioClip> clip;
     std::string error;  // empty when clip is set
   };
-  // Decodes a WAV file (any layout SDL reads) to mono float at its own sample rate. Damaged bytes
+  // Decodes a WAV file (any layout SDL reads) to float at its own sample rate: a mono file stays
+  // mono, a stereo one stays stereo (more channels are mixed down to two by SDL). Damaged bytes
   // give an error text and no clip.
   static LoadResult loadWav(std::span<const uint8_t> bytes, std::string name);
 
@@ -70,6 +78,7 @@ class AudioClip {
  private:
   std::string name_;
   int sampleRate_;
+  int channels_;
   std::vector<float> samples_;
 };
 
@@ -143,7 +152,7 @@ struct AudioVoice {
   float volume = 1;
   float pitch = 1;
   bool loop = false;
-  double position = 0;  // in clip samples; above 0 when a voice moves to a new backend
+  double position = 0;  // in clip sample frames; above 0 when a voice moves to a new backend
   float pan = 0;        // -1 full left .. 1 full right
   float gain = 1;       // distance attenuation of a spatial voice, 0..1
 };
@@ -258,7 +267,7 @@ class AudioSystem : public EngineService {
     std::shared_ptr<const AudioClip> clip;
     float volumeScale;
     bool oneShot;
-    double position;  // clip samples
+    double position;  // clip sample frames
     float sentVolume;
     float sentPitch;
     bool sentLoop;

@@ -1,8 +1,10 @@
 // SDL2 audio: everything that touches SDL's audio API.
-//  - Does: decode WAV bytes into an AudioClip (SDL_LoadWAV_RW, then SDL_AudioCVT to mono float);
+//  - Does: decode WAV bytes into an AudioClip (SDL_LoadWAV_RW, then SDL_AudioCVT to float, mono
+//    kept mono and stereo kept stereo);
 //    open the default output device as stereo float (SDL converts to what the device wants); mix
-//    the active voices in the device callback with pitch (a resampling step), voice volume, pan,
-//    distance gain and listener volume; fail softly, with one warning, when there is no device.
+//    the active voices in the device callback with pitch (a resampling step), voice volume, pan
+//    (a balance: a stereo voice keeps its two sides), distance gain and listener volume; fail
+//    softly, with one warning, when there is no device.
 //  - Does not: decide when a voice ends for the game (AudioSystem tracks that on real time),
 //    work out where a sound is (AudioSystem sends pan and gain), stream long files, or touch SDL
 //    video or events.
@@ -35,8 +37,12 @@ AudioClip::LoadResult AudioClip::loadWav(std::span<const uint8_t> bytes, std::st
   if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &rawLength))
     return {nullptr, "WAV '" + name + "' is not a readable WAV file: " + SDL_GetError()};
 
+  // A stereo recording keeps its sides (a wide ambience, a sound already placed); SDL folds
+  // anything wider down to two.
+  const int channels = wavFormat.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1, wavFormat.freq) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                        wavFormat.freq) < 0) {
     std::string error = "WAV '" + name + "': unsupported sample layout: " + SDL_GetError();
     SDL_FreeWAV(raw);
     return {nullptr, error};
@@ -48,9 +54,10 @@ AudioClip::LoadResult AudioClip::loadWav(std::span<const uint8_t> bytes, std::st
   cvt.len = static_cast<int>(rawLength);
   if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return {nullptr, "WAV '" + name + "': conversion failed: " + SDL_GetError()};
   const size_t bytesOut = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : rawLength;
-  std::vector<float> samples(bytesOut / sizeof(float));
+  // Whole frames only: a file cut inside its last frame loses that frame.
+  std::vector<float> samples(bytesOut / sizeof(float) / static_cast<size_t>(channels) * static_cast<size_t>(channels));
   if (!samples.empty()) std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(float));
-  return {std::make_shared<AudioClip>(std::move(name), wavFormat.freq, std::move(samples)), {}};
+  return {std::make_shared<AudioClip>(std::move(name), wavFormat.freq, std::move(samples), channels), {}};
 }
 
 struct SdlAudioBackend::Impl {
@@ -162,12 +169,17 @@ void SdlAudioBackend::mix(std::span<float> out) {
   const float listener = impl_->listenerVolume;
   std::erase_if(impl_->voices, [&](Impl::PlayingVoice& v) {
     const std::vector<float>& s = v.clip->samples();
-    const size_t n = s.size();
+    const size_t n = v.clip->frameCount();
     if (n == 0) return true;
+    // A mono voice reads its one sample for both sides; a stereo one reads left and right.
+    const size_t channels = static_cast<size_t>(v.clip->channels());
+    const size_t right = channels - 1;
     const double step = static_cast<double>(v.clip->sampleRate()) / impl_->outputRate * v.pitch;
     const float gain = v.volume * v.gain * listener;
     // Balance pan: a centred voice plays at full level on both sides, a panned one fades out the
-    // far side, so a sound that is not placed in space mixes exactly as it did in mono.
+    // far side, so a sound that is not placed in space mixes exactly as it was made, and a stereo
+    // voice keeps its own left and right (a sound off to the left turns its right side down
+    // rather than being folded to mono).
     const float pan = std::clamp(v.pan, -1.0f, 1.0f);
     const float leftGain = gain * std::min(1.0f, 1.0f - pan);
     const float rightGain = gain * std::min(1.0f, 1.0f + pan);
@@ -177,13 +189,13 @@ void SdlAudioBackend::mix(std::span<float> out) {
     if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
     for (size_t frame = 0; frame + 1 < out.size(); frame += 2) {
       if (v.position >= end) return true;
-      // Linear interpolation between neighbouring samples keeps pitched sounds from buzzing.
+      // Linear interpolation between neighbouring frames keeps pitched sounds from buzzing.
       const size_t i = static_cast<size_t>(v.position);
       const float frac = static_cast<float>(v.position - static_cast<double>(i));
       const size_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
-      const float sample = s[i] + (s[j] - s[i]) * frac;
-      out[frame] += sample * leftGain;
-      out[frame + 1] += sample * rightGain;
+      const size_t a = i * channels, b = j * channels;
+      out[frame] += (s[a] + (s[b] - s[a]) * frac) * leftGain;
+      out[frame + 1] += (s[a + right] + (s[b + right] - s[a + right]) * frac) * rightGain;
       v.position += step;
       if (v.loop && v.position >= end) v.position = std::fmod(v.position, end);
     }

@@ -98,13 +98,17 @@ TEST_F(AudioTest, SourceThatBecomesDisabledStops) {
 }
 
 TEST_F(AudioTest, PlaybackEndsOnRealTimeEvenAtTimeScaleZero) {
-  source.clip = shot;  // 0.5 s
+  // Half a second in mono, and in stereo (twice the samples, the same length).
+  auto stereo = std::make_shared<AudioClip>("Stereo shot", 22050, std::vector<float>(22050, 0.1f), 2);
   engine.time().setTimeScale(0);
-  source.play();
-  engine.runFor(0.4);
-  EXPECT_TRUE(source.isPlaying());
-  engine.runFor(0.15);
-  EXPECT_FALSE(source.isPlaying());
+  for (const auto& clip : {shot, stereo}) {
+    source.clip = clip;
+    source.play();
+    engine.runFor(0.4);
+    EXPECT_TRUE(source.isPlaying()) << clip->name();
+    engine.runFor(0.15);
+    EXPECT_FALSE(source.isPlaying()) << clip->name();
+  }
 }
 
 struct PitchCase {
@@ -315,17 +319,48 @@ std::vector<uint8_t> makeWav(int rate, int channels, const std::vector<int16_t>&
   return out;
 }
 
-TEST(AudioClipTest, LoadsStereoWavAsMonoFloat) {
-  // Two stereo frames: (max, max) and (0, -max/2 ...).
-  auto bytes = makeWav(11025, 2, {16384, 16384, -16384, -16384, 0, 0});
-  auto r = AudioClip::loadWav(bytes, "reload.wav");
+// A WAV keeps its channels: a mono file plays the same on both sides, a stereo one keeps its left
+// and right apart (a fold to mono would average them).
+struct WavCase {
+  const char* name;
+  int channels;
+  std::vector<int16_t> frames;  // interleaved
+  std::vector<float> expected;  // interleaved, as the clip holds them
+};
+
+class WavLoadTest : public ::testing::TestWithParam<WavCase> {};
+
+TEST_P(WavLoadTest, KeepsTheFilesChannels) {
+  const WavCase& c = GetParam();
+  auto r = AudioClip::loadWav(makeWav(11025, c.channels, c.frames), "reload.wav");
   ASSERT_TRUE(r.clip) << r.error;
   EXPECT_EQ(r.clip->name(), "reload.wav");
   EXPECT_EQ(r.clip->sampleRate(), 11025);
-  ASSERT_EQ(r.clip->sampleCount(), 3u);
-  EXPECT_NEAR(r.clip->samples()[0], 0.5f, 0.01f);
-  EXPECT_NEAR(r.clip->samples()[1], -0.5f, 0.01f);
-  EXPECT_NEAR(r.clip->samples()[2], 0.0f, 0.01f);
+  EXPECT_EQ(r.clip->channels(), c.channels);
+  ASSERT_EQ(r.clip->samples().size(), c.expected.size());
+  EXPECT_EQ(r.clip->frameCount(), c.expected.size() / static_cast<size_t>(c.channels));
+  EXPECT_NEAR(r.clip->length(), static_cast<float>(r.clip->frameCount()) / 11025, 1e-6f);
+  for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(r.clip->samples()[i], c.expected[i], 0.01f) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WavLoadTest,
+    ::testing::Values(WavCase{"Mono", 1, {16384, -16384, 0}, {0.5f, -0.5f, 0.0f}},
+                      WavCase{"Stereo", 2, {16384, -16384, 0, 8192, -8192, 0}, {0.5f, -0.5f, 0.0f, 0.25f, -0.25f, 0.0f}}),
+    [](const ::testing::TestParamInfo<WavCase>& i) { return std::string(i.param.name); });
+
+TEST(AudioClipTest, RefusesChannelLayoutsItCannotPlay) {
+  LogCapture log;
+  const struct {
+    int channels;
+    size_t samples;
+  } bad[] = {{3, 6}, {0, 4}, {2, 3}};  // three channels, none, a stereo clip cut inside a frame
+  for (const auto& b : bad) {
+    AudioClip c("odd", 8000, std::vector<float>(b.samples, 0.5f), b.channels);
+    EXPECT_EQ(c.frameCount(), 0u) << b.channels << " channels, " << b.samples << " samples";
+    EXPECT_EQ(c.length(), 0.0f);
+  }
+  EXPECT_EQ(log.count("the clip is silent"), 3);
 }
 
 TEST(AudioClipTest, DamagedWavGivesAClearError) {
@@ -464,6 +499,36 @@ TEST_F(AudioSdlMixTest, PanAndDistanceGainShapeEachSide) {
   backend.mix(out);
   EXPECT_NEAR(out[0], 0.5f * 0.5f * 0.5f, 1e-6f);
   EXPECT_NEAR(out[1], 0.5f * 0.5f, 1e-6f);
+}
+
+TEST_F(AudioSdlMixTest, StereoVoiceKeepsItsSidesAndIsBalancedByPan) {
+  // Left plays 0.6, right -0.2 on every frame: a mono fold would put 0.2 on both sides.
+  auto wide = std::make_shared<AudioClip>("wide", 8000, std::vector<float>{0.6f, -0.2f, 0.6f, -0.2f, 0.6f, -0.2f, 0.6f, -0.2f}, 2);
+  ASSERT_EQ(wide->frameCount(), 4u);
+  struct {
+    float pan, gain, left, right;
+  } cases[] = {
+      {0, 1, 0.6f, -0.2f},            // centred: as recorded
+      {-1, 1, 0.6f, 0.0f},            // hard left: the right side falls silent, the left is not doubled
+      {0.5f, 0.5f, 0.15f, -0.1f},     // half right, half as loud: the left side at a half of a half
+  };
+  for (const auto& c : cases) {
+    backend.startVoice({1, wide, 1, 1, true, 0, c.pan, c.gain}, nullptr);
+    std::vector<float> out(8);
+    backend.mix(out);
+    for (size_t f = 0; f < 4; ++f) {
+      EXPECT_NEAR(out[2 * f], c.left, 1e-6f) << "pan " << c.pan << " frame " << f;
+      EXPECT_NEAR(out[2 * f + 1], c.right, 1e-6f) << "pan " << c.pan << " frame " << f;
+    }
+    backend.stopVoice(1);
+  }
+  // A stereo clip of 4 frames lasts 4 frames, not 8: it ends after them.
+  backend.startVoice({2, wide, 1, 1, false, 0}, nullptr);
+  std::vector<float> out(16);
+  backend.mix(out);
+  EXPECT_NEAR(out[6], 0.6f, 1e-6f);
+  EXPECT_EQ(out[8], 0.0f);
+  EXPECT_EQ(backend.activeVoiceCount(), 0u);
 }
 
 // A spatial source around a listener at the origin looking down its forward axis.
