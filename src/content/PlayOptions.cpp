@@ -1,15 +1,38 @@
 // The player's options in the play scene: the sound captions just below the crosshair, the
 // colour-blind-safe shape on the crosshair over a zone (a crossed-out one over a protected
-// animal's), and the appliers of the saved sound,
-// quality and text size choices.
+// animal's), the blood switch on the pause panel, and the appliers of the saved sound, quality
+// and text size choices.
 #include "content/PlaySceneParts.h"
 #include "content/SettingsPanel.h"
 #include "content/UiBuild.h"
+#include "mission/gameHandler.h"
 #include "scenes/ColourBlindCue.h"
+#include "scenes/OptionToggle.h"
 #include "scenes/SoundCaptions.h"
 #include "shooting/PlayerShooting.h"
 
 namespace hunter::play_scene {
+namespace {
+
+// Blood on or off, on the pause panel where the hunt stops to change it: the switch tells the
+// rifle at once and is remembered for the next missions.
+void buildBloodSwitch(Build& s) {
+  GameObject* panel = s.gh->PausePanel.get();
+  if (!panel) return;
+  Engine& e = s.e;
+  ui::label(e, "Blood caption", *panel, ui::kCentre, {-25, 115}, {160, 36}, "Blood", 24);
+  GameObject& node = ui::node(e, "Blood toggle", *panel, ui::kCentre, {55, 115}, {30, 30});
+  Toggle& toggle = node.addComponent<Toggle>();
+  auto& saved = node.addComponent<OptionToggle>();
+  saved.option = options::kBlood;
+  toggle.onValueChanged.addOperationListener(&saved, "Apply");
+  Ref<PlayerShooting> rifle = s.rifle;
+  toggle.onValueChanged.addListener([rifle](bool on) {
+    if (PlayerShooting* r = rifle.get()) r->BloodOnOff(on);
+  });
+}
+
+}  // namespace
 
 void buildPlayerOptions(Build& s) {
   Engine& e = s.e;
@@ -40,6 +63,7 @@ void buildPlayerOptions(Build& s) {
     targetCue.cue = &cue;
     targetCue.hiddenWhile = &protectedAim;
   }
+  buildBloodSwitch(s);
   buildSettingsAppliers(e);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/layers.h"
 #include "platform/render.h"
 #include "props/destroyAfter.h"
+#include "scenes/PlayerOptions.h"
 #include "state/keys.h"
 #include "state/GameLayers.h"
 #include "shooting/CreateBullet.h"
@@ -54,8 +55,8 @@ constexpr float kWeaponYaw = -4;  // the muzzle leans in towards the crosshair
 
 // The rifle's sprays: the flash and smoke at the muzzle of the gun in hand (the saved gun: guns are only
 // changed in the shop, another scene) and the blood placed where a bullet strikes an animal.
-// Blood is on in the hunt; a missed shot throws dust where it strikes the ground. Each spray
-// removes itself once it has fallen.
+// Blood follows the player's saved choice (on unless switched off on the pause panel); a missed
+// shot throws dust where it strikes the ground. Each spray removes itself once it has fallen.
 void buildShotEffects(Build& s, GameObject& holder) {
   Engine& e = s.e;
   const int held = std::clamp(e.store().getInt(keys::Weapons), 0, kGuns - 1);
@@ -74,7 +75,7 @@ void buildShotEffects(Build& s, GameObject& holder) {
   ParticleBurst& spray = blood.addComponent<ParticleBurst>(particlePresets::blood());
   blood.addComponent<destroyAfter>().destroyTime = spray.lifetime + 0.1f;
   s.rifle->Blood = &blood;
-  s.rifle->BloodOn = true;
+  s.rifle->BloodOn = options::on(e.store(), options::kBlood);
 
   GameObject& dust = e.createTemplate("Ground dust");
   ParticleBurst& puff = dust.addComponent<ParticleBurst>(particlePresets::groundDust());

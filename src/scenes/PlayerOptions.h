@@ -2,8 +2,8 @@
 // The player's own options, beyond sound on/off and the quality level: invert the vertical look,
 // the keys of fire, scope, thermal and pause, the volumes of effects, animal sounds and interface
 // clicks, captions for sounds that carry information, a colour-blind-safe second cue, the text
-// size, and a quick replay in place of the full bullet camera. All saved in the store; absent
-// they read their default, which leaves the game as it is.
+// size, a quick replay in place of the full bullet camera, and blood on or off. All saved in the
+// store; absent they read their default, which leaves the game as it is.
 //
 // Every reader goes through the store at each use, so a change applies at once. A saved value
 // that is damaged (a text where a number belongs, a key name that names no key) or out of range
@@ -29,8 +29,11 @@ inline constexpr IntOption kCaptions{"Captions", 0, 0, 1};
 inline constexpr IntOption kColourBlind{"ColourBlind", 0, 0, 1};
 inline constexpr IntOption kTextSize{"TextSize", 0, 0, 2};  // 0 normal, 1 large, 2 larger
 inline constexpr IntOption kQuickReplay{"QuickReplay", 0, 0, 1};
+// Blood where a bullet strikes an animal; on unless the player switched it off.
+inline constexpr IntOption kBlood{"Blood", 1, 0, 1};
 inline constexpr IntOption kAll[] = {kInvertLook, kVolumeEffects, kVolumeAnimals, kVolumeInterface,
-                                     kCaptions,   kColourBlind,   kTextSize,      kQuickReplay};
+                                     kCaptions,   kColourBlind,   kTextSize,      kQuickReplay,
+                                     kBlood};
 
 // The remappable actions; each key is saved by its name ("space", "t" ...).
 enum class Action { Fire, Scope, Thermal, Pause };

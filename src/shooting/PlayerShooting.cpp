@@ -124,16 +124,16 @@ void PlayerShooting::aimCheck() {
 }
 
 void PlayerShooting::handleArrival() {
-  GameObject* target = obj.get();
+  GameObject* target = bloodOn_.get();
   if (BloodOn) {
     if (GameObject* bloodTemplate = Blood.get()) {
-      GameObject& blood = engine().instantiate(*bloodTemplate, shootHit.point, identityRotation());
+      GameObject& blood = engine().instantiate(*bloodTemplate, bloodHit_.point, identityRotation());
       if (target) {
         Transform& t = target->transform();
         blood.transform().setParent(&t);
-        blood.transform().setLocalPosition(t.inverseTransformPoint(shootHit.point));
+        blood.transform().setLocalPosition(t.inverseTransformPoint(bloodHit_.point));
         // The normal is carried into the animal's space as a point and read as Euler angles.
-        blood.transform().setLocalRotation(eulerToQuat(t.inverseTransformPoint(shootHit.normal)));
+        blood.transform().setLocalRotation(eulerToQuat(t.inverseTransformPoint(bloodHit_.normal)));
       }
     }
   }
@@ -232,6 +232,8 @@ void PlayerShooting::fireBulletCamera(const char* tag, const Vec3& target) {
 void PlayerShooting::HitFoundNew(const RaycastHit& hit, int no) {
   FirstHit = true;
   GameObject* hitObject = hit.collider ? &hit.collider->gameObject() : nullptr;
+  bloodHit_ = HeldRaycastHit(hit);
+  bloodOn_ = hitObject;
   if (!hitObject) return;
   GameManager& g = gm();
   // A target animal's kill view follows only the kill that completes the mission quota.

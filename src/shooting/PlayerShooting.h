@@ -122,6 +122,10 @@ class PlayerShooting : public BehaviourOf<PlayerShooting> {
   // has no weapon object.
   LegacyAnimation* equippedGunAnimation(int weapon);
   bool warnedWeapon_ = false;
+  // The taken hit and its zone, where the blood goes on arrival. shootHit and obj end on the last
+  // hit of the shot's list, often an inner zone that the corpse hides, which would hide the blood.
+  HeldRaycastHit bloodHit_;
+  ObjectRef bloodOn_;
 };
 
 }  // namespace hunter

@@ -1,6 +1,7 @@
 // The player's options in a running hunt: a remapped key or controller button fires, the colour-blind-safe option
 // changes the crosshair's shape over a zone, invert look turns the view the other way, and the
-// quick replay shortens the bullet camera; each leaves the hunt as it was when off.
+// quick replay shortens the bullet camera, the pause panel's blood switch decides whether a hit
+// bleeds; each leaves the hunt as it was when off.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +16,9 @@
 #include "platform/input.h"
 #include "platform/window_sdl.h"
 #include "scenes/PlayerOptions.h"
+#include "animals/Patrol.h"
 #include "animals/Patrol1.h"
+#include "platform/render.h"
 #include "shooting/CreateBullet.h"
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerShooting.h"
@@ -211,6 +214,75 @@ TEST_F(HuntWithOptions, InvertLookTurnsTheViewTheOtherWay) {
   EXPECT_NE(pitch[0], 0.0f);
   EXPECT_FLOAT_EQ(pitch[1], -pitch[0]);
 }
+
+// The blood switch as a player uses it: pause, click it, resume, then shoot a deer set down in
+// front of the barrel and see whether blood is placed when the bullet arrives. The choice is
+// remembered for the next hunt.
+struct BloodCase {
+  const char* name;
+  int saved;  // the store's "Blood" before the hunt, -1 absent
+  bool click;
+  bool bleeds;
+};
+
+class BloodSwitch : public HuntWithOptions, public ::testing::WithParamInterface<BloodCase> {};
+
+int bloodSprays(Engine& e) {
+  int n = 0;
+  for (ParticleBurst* p : e.findObjectsOfType<ParticleBurst>())
+    if (p->gameObject().name() == "Blood") ++n;
+  return n;
+}
+
+TEST_P(BloodSwitch, APauseClickDecidesWhetherAHitBleedsAndIsRemembered) {
+  const BloodCase& c = GetParam();
+  start([&](SettingsStore& s) {
+    if (c.saved >= 0) options::set(s, options::kBlood, c.saved);
+    options::set(s, options::kQuickReplay, 1);  // a shorter flight; blood waits for its end
+  });
+  PlayerShooting* rifle = engine.findObjectOfType<PlayerShooting>();
+  ASSERT_NE(rifle, nullptr);
+  press(Key::Escape);
+  GameObject* panel = gh->PausePanel.get();
+  ASSERT_TRUE(panel && panel->activeInHierarchy());
+  Transform* node = panel->transform().find("Blood toggle");
+  ASSERT_NE(node, nullptr);
+  Toggle* toggle = node->gameObject().getComponent<Toggle>();
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->isOn(), c.saved != 0) << "the switch shows the saved choice";
+  EXPECT_EQ(rifle->BloodOn, c.saved != 0);
+  if (c.click) toggle->click();
+  EXPECT_EQ(rifle->BloodOn, c.bleeds);
+  EXPECT_EQ(options::on(engine.store(), options::kBlood), c.bleeds);
+  panel->transform().find("Resume")->gameObject().getComponent<Button>()->click();
+  engine.runFrames(30);  // past the rifle's first fire-rate wait
+
+  Patrol* deer = engine.findObjectOfType<Patrol>();
+  ASSERT_NE(deer, nullptr) << "level 3 has a target animal";
+  // The barrel is turned onto the deer's body zone (the deer walks on; a frame is short).
+  const Collider* body = nullptr;
+  for (Collider* z : deer->gameObject().getComponentsInChildren<Collider>())
+    if (z->gameObject().tag() == "Target") body = z;
+  ASSERT_NE(body, nullptr);
+  Transform& barrel = rifle->transform();
+  barrel.setRotation(lookRotation(body->transform().transformPoint(body->center()) - barrel.position()));
+  engine.step();
+  ASSERT_TRUE(rifle->Detected) << "the aim lies on the deer";
+  press(Key::Space);
+  ASSERT_EQ(rifle->HitObjFinal.get(), &deer->gameObject()) << "the shot took the deer";
+  int frames = 0;
+  for (GameObject* hit = rifle->DamageImg.get(); !(hit && hit->activeSelf()) && frames < 900; ++frames) engine.step();
+  ASSERT_LT(frames, 900) << "the bullet arrived";
+  // Counted among the active objects: blood is seen on the struck zone, not hidden with the
+  // corpse's inner zones that the same ray crossed.
+  EXPECT_EQ(bloodSprays(engine), c.bleeds ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, BloodSwitch,
+    ::testing::Values(BloodCase{"OnByDefault", -1, false, true}, BloodCase{"SwitchedOff", -1, true, false},
+                      BloodCase{"SavedOffStaysOff", 0, false, false}, BloodCase{"SavedOffSwitchedOn", 0, true, true}),
+    [](const ::testing::TestParamInfo<BloodCase>& i) { return std::string(i.param.name); });
 
 // Frames from a shot's flight start to its end at 60 frames a second.
 int flightFrames(int quickReplay) {
