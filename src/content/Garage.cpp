@@ -28,11 +28,12 @@ void switchPanels(Button& b, std::initializer_list<std::pair<GameObject*, bool>>
 
 void buildGarage(Engine& e, GameMainMenu& menu, GameObject& canvas, GameObject& mainPanel, Camera& view) {
   GameObject& page = ui::panel(e, "GaragePanel", canvas, Color{0, 0, 0, 0}, false);
+  // The header names the page; the card's BACK is its way back.
+  menu.OtherPages.push_back({&page, "GARAGE"});
   GameObject& card = ui::node(e, "Card", page, ui::kLeft, {40, -10}, {470, 430});
   card.addComponent<UiImage>().color = Color{0.02f, 0.04f, 0.03f, 0.8f};
-  ui::label(e, "Title", card, ui::kTop, {0, -16}, {440, 50}, "GARAGE", 40, kGold).bold = true;
-  ui::label(e, "Name", card, ui::kTop, {0, -80}, {440, 40}, "PICKUP TRUCK", 30);
-  ui::label(e, "About", card, ui::kTop, {0, -150}, {430, 90},
+  ui::label(e, "Name", card, ui::kTop, {0, -16}, {440, 50}, "PICKUP TRUCK", 40, kGold).bold = true;
+  ui::label(e, "About", card, ui::kTop, {0, -100}, {430, 90},
             "Leave the stand and drive round the valley.\nThree views, brake lights, a real suspension.", 20,
             Color{0.85f, 0.88f, 0.82f, 1});
 

@@ -265,7 +265,7 @@ void buildSettingsPanel(Menu& m) {
   GameMainMenu& menu = m.menu;
   GameObject& panel = ui::panel(e, "SettingPanel", m.canvas, kPanelBackdrop, false);
   menu.SettingPanel = &panel;
-  ui::label(e, "Title", panel, ui::kTop, {0, -94}, {800, 50}, "SETTINGS", 40, kGold);
+  // The header above names the page ("SETTINGS").
   buildSettingsControls(e, panel);
   // The bottom row: privacy, erase, advert consent and back.
   bind(ui::button(e, "Privacy", panel, ui::kBottom, settingsBottomSlot(0), {280, 64}, "PRIVACY POLICY"), menu, "PrivacyLink");

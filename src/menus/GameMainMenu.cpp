@@ -81,6 +81,9 @@ void GameMainMenu::update() {
     header(false, false, true, "LEVEL SELECTION");
     setActive(AdsIcon, false);
   }
+  if (activeInHierarchy(SettingPanel)) header(false, false, false, kSettingsTitle);
+  for (const OwnBackPage& page : OtherPages)
+    if (activeInHierarchy(page.panel)) header(false, false, false, page.title.c_str());
 
   const std::string coins = std::to_string(GameManager::Instance().GetCoins()) + " XP";
   setText(coinsText, coins);

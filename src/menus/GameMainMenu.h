@@ -5,6 +5,9 @@
 // labels and the progress slider current every frame, opens the rate-us overlay on the back key
 // (Escape), and hands rate, more-apps and rewarded-video requests to the service layer. After a
 // won mission's Next ("GoingToGun" 1) it opens the weapon selection on its first frame.
+#include <string>
+#include <vector>
+
 #include "platform/behaviour.h"
 #include "platform/ui.h"
 
@@ -36,6 +39,15 @@ class GameMainMenu : public BehaviourOf<GameMainMenu> {
   Ref<Text> HeaderName;
   ObjectRef ExtraCam;
   ObjectRef AdsIcon;
+  // Full pages that carry their own way back (the settings panel, and pages such as the garage
+  // listed here): while one shows, the header names it and shows none of the three back buttons,
+  // so neither "MAIN MENU" nor its EXIT (which opens the rate-us and quit dialogs) stays over it.
+  struct OwnBackPage {
+    ObjectRef panel;
+    std::string title;
+  };
+  std::vector<OwnBackPage> OtherPages;
+  static constexpr const char* kSettingsTitle = "SETTINGS";
 
   GameMainMenu();
   void onFirstRun() override;

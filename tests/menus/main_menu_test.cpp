@@ -148,10 +148,24 @@ TEST_F(MainMenuTest, HeaderShowsTheVisiblePanelsTitleAndOnlyItsBackButton) {
     bool adsIconStays;
   } cases[] = {{[](GameMainMenu& m) { m.showMainMenuPanle(); }, "MAIN MENU", &GameMainMenu::MainMenuBackBtn, true},
                {[](GameMainMenu& m) { m.showLevelSelectionPanel(); }, "LEVEL SELECTION", &GameMainMenu::LevelSlectBackBtn, false},
-               {[](GameMainMenu& m) { m.showGunSelectionPanel(); }, "WEAPON SELECTION", &GameMainMenu::GunSelectBackBtn, false}};
+               {[](GameMainMenu& m) { m.showGunSelectionPanel(); }, "WEAPON SELECTION", &GameMainMenu::GunSelectBackBtn, false},
+               // Pages with their own way back: named, and no header back button (the main
+               // panel's EXIT would open the quit dialogs over them).
+               {[](GameMainMenu& m) { m.showSettingPanel(); }, "SETTINGS", nullptr, true},
+               {[](GameMainMenu& m) {
+                  m.HideMainMenuPanle();
+                  m.OtherPages.front().panel->setActive(true);
+                },
+                "GARAGE", nullptr, true}};
+  GameObject& garage = engine.createObject("Garage");
+  garage.setActive(false);
+  menu->OtherPages.push_back({&garage, "GARAGE"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     menu->AdsIcon->setActive(true);
+    menu->showMainMenuPanle();
+    garage.setActive(false);
+    engine.step();
     c.show(*menu);
     engine.step();
     EXPECT_EQ(menu->HeaderName->text, c.title);
