@@ -29,6 +29,10 @@ namespace hunter::play_scene {
 namespace {
 
 const Color kPanelBackdrop{0.05f, 0.07f, 0.05f, 0.82f};
+// The pause panel's buttons are solid and lighter than the backdrop: over a bright valley a
+// translucent face let the crosshair and the hills show through the captions.
+const Color kPauseResume{0.2f, 0.45f, 0.15f, 1};
+const Color kPauseButton{0.27f, 0.31f, 0.23f, 1};
 
 // The aim mark: a thin ring the rifle tints red over a zone.
 std::shared_ptr<Sprite> crosshairSprite() {
@@ -326,10 +330,11 @@ void buildPausePanels(Build& s, GameObject& hud) {
   GameObject& pausePanel = ui::panel(e, "PausePanel", hud, kPanelBackdrop, false);
   gh.PausePanel = &pausePanel;
   ui::label(e, "Title", pausePanel, ui::kTop, {0, -120}, {600, 70}, "PAUSED", 48);
-  Button& resume = ui::button(e, "Resume", pausePanel, ui::kCentre, {0, 40}, {260, 70}, "RESUME");
+  Button& resume = ui::button(e, "Resume", pausePanel, ui::kCentre, {0, 40}, {260, 70}, "RESUME", kPauseResume);
   bindBothPauses(resume, gh, psc, false);
   s.buttons.resume = &resume;
-  ui::button(e, "Home", pausePanel, ui::kCentre, {0, -60}, {260, 70}, "HOME").onClick.addOperationListener(&gh, "Home");
+  ui::button(e, "Home", pausePanel, ui::kCentre, {0, -60}, {260, 70}, "HOME", kPauseButton)
+      .onClick.addOperationListener(&gh, "Home");
 
   GameObject& dialogue = ui::panel(e, "DialougePanel", hud, kPanelBackdrop, false);
   gh.DialougePanel = &dialogue;

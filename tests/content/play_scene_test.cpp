@@ -389,3 +389,32 @@ TEST(PlaySceneEffects, AMissThrowsDustWhereTheShotStrikesTheGround) {
 
 }  // namespace
 }  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// The pause panel is read over the valley: its buttons' faces are solid (nothing behind them,
+// such as the crosshair or a bright hill, shows through the caption) and lighter than the
+// panel's backdrop, so each stands out as a button.
+TEST(PlayScene, PausePanelButtonsAreSolidAndStandOutFromTheBackdrop) {
+  Engine engine;
+  buildLevel(engine, 2);
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  GameObject* panel = gh->PausePanel.get();
+  ASSERT_NE(panel, nullptr);
+  const Color backdrop = panel->getComponent<UiImage>()->color;
+  auto luminance = [](Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+  int buttons = 0;
+  for (Button* b : panel->getComponentsInChildren<Button>(true)) {
+    SCOPED_TRACE(b->gameObject().name());
+    ++buttons;
+    const Color face = b->gameObject().getComponent<UiImage>()->color;
+    EXPECT_EQ(face.a, 1.0f);
+    EXPECT_GT(luminance(face) - luminance(backdrop), 0.12f);
+  }
+  EXPECT_GE(buttons, 2) << "resume and home";
+}
+
+}  // namespace
+}  // namespace hunter
