@@ -13,7 +13,7 @@
 #include "content/AnimalPoser.h"
 #include "content/BodyMesh.h"
 #include "content/BodyPlan.h"
-#include "fixtures/VirtualDisplay.h"
+#include "fixtures/DisplayTest.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -49,12 +49,8 @@ float apart(const std::vector<bool>& a, const std::vector<bool>& b) {
   return either ? static_cast<float>(one) / static_cast<float>(either) : 0;
 }
 
-class AnimalLookTest : public ::testing::Test {
+class AnimalLookTest : public DisplayTest {
  protected:
-  void SetUp() override {
-    const std::string& problem = VirtualDisplay::instance().problem();
-    if (!problem.empty()) GTEST_SKIP() << "no display for the animal pictures: " << problem;
-  }
 
   // The animal of `species` at the origin facing +z, seen from its right side (or, for a picture
   // to look at, from ahead and above against the sky).

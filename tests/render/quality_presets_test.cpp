@@ -10,16 +10,12 @@
 #include <string>
 
 #include "fixtures/RenderDemo.h"
-#include "fixtures/VirtualDisplay.h"
+#include "fixtures/DisplayTest.h"
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "platform/render.h"
 #include "platform/screenshot.h"
 #include "platform/ui.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace hunter {
 namespace {
@@ -118,24 +114,7 @@ double difference(const Image& a, const Image& b, int x0, int y0, int w, int h) 
   return sum / (static_cast<double>(w) * h * 3);
 }
 
-class RenderScale : public ::testing::Test {
- protected:
-  void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The X, D-Bus and Mesa libraries keep allocations until exit that LeakSanitizer reports.
-    __lsan_disable();
-    lsanDisabled_ = true;
-#endif
-    const std::string& problem = VirtualDisplay::instance().problem();
-    if (!problem.empty()) GTEST_SKIP() << "no display: " << problem;
-  }
-  void TearDown() override {
-#if defined(__SANITIZE_ADDRESS__)
-    if (lsanDisabled_) __lsan_enable();
-#endif
-  }
-  bool lsanDisabled_ = false;
-};
+using RenderScale = DisplayTest;
 
 TEST_F(RenderScale, ALowerScaleRedrawsTheViewButNotTheHudText) {
   Engine engine;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "content/MissionLaunch.h"
-#include "fixtures/VirtualDisplay.h"
+#include "fixtures/DisplayTest.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
 #include "animals/Patrol.h"
@@ -29,10 +29,6 @@
 #include "platform/screenshot.h"
 #include "platform/ui.h"
 #include "platform/window_sdl.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace hunter {
 namespace {
@@ -77,29 +73,20 @@ float difference(const Image& a, const Image& b) {
 
 float luminance(Vec3 c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
-class RenderSmokeTest : public ::testing::Test {
+class RenderSmokeTest : public DisplayTest {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The X, D-Bus and Mesa libraries keep allocations until exit that LeakSanitizer reports as
-    // leaks; what these tests allocate on their own thread is left out of the leak check.
-    __lsan_disable();
-    lsanDisabled_ = true;
-#endif
-    const std::string& problem = VirtualDisplay::instance().problem();
-    if (!problem.empty()) GTEST_SKIP() << "no display for the render smoke test: " << problem;
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
     dir_ = std::filesystem::temp_directory_path() / ("hunter_render_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-#if defined(__SANITIZE_ADDRESS__)
-    if (lsanDisabled_) __lsan_enable();
-#endif
+    DisplayTest::TearDown();
   }
   std::filesystem::path dir_;
-  bool lsanDisabled_ = false;
 };
 
 TEST_F(RenderSmokeTest, DemoScreenshotIsNotBlankAndShowsTheHud) {
