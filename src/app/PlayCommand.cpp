@@ -78,6 +78,7 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   req.gun = o.gun;
   WindowedOptions w;
   w.printFrameStats = o.frameStats;
+  w.frameLog = o.frameLog;
   if (o.noDynamicResolution) w.dynamicResolution = false;
   if (o.noVsync) {
     w.window.vsync = false;
@@ -90,7 +91,10 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
       launchMission(e, data, req);
     } else {
       registerGameScenes(e, data);
-      e.service<SceneManager>().loadScene(0);
+      if (o.startScene.empty())
+        e.service<SceneManager>().loadScene(0);
+      else
+        e.service<SceneManager>().loadScene(o.startScene);
     }
     if (o.bot) bot = std::make_unique<Bot>(e);
     if (!scriptText.empty()) InputScript::parse(scriptText).script.attach(e.service<Input>());

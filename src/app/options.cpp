@@ -55,6 +55,9 @@ class CommandLine {
     windowed(app_);
     driver(app_);
     gun(app_);
+    app_.add_option("--start-scene", o_.startScene, "the game: open with this scene of the build (Splash, Loader, mainMenu) instead of the first")
+        ->check(CLI::IsMember({"Splash", "Loader", "mainMenu"}))
+        ->type_name("NAME");
     app_.add_flag_callback("--demo", [this] { o_.command = "demo"; }, "same as the demo command");
     seconds(app_);
     // A word that names no command lands here (hidden from the help) and is reported as such.
@@ -195,6 +198,9 @@ class CommandLine {
         ->type_name("Q");
     a.add_flag("--no-dynamic-resolution", o_.noDynamicResolution,
                "windowed: keep the quality's render scale instead of lowering it to hold 60 frames a second");
+    a.add_option("--frame-log", o_.frameLog,
+                 "windowed: write one line per frame to FILE: its number, time, work time, scene and whether a loading panel shows")
+        ->type_name("FILE");
   }
 
   // HUNTER_ASSETS stands in for --assets-dir when the option is not given (an empty value is unset).

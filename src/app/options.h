@@ -27,6 +27,8 @@ struct AppOptions {
   bool noVsync = false;
   std::optional<int> quality;    // windowed: the graphics quality level to save and play at
   bool noDynamicResolution = false;  // windowed: keep the quality level's render scale
+  std::string frameLog;  // windowed: each frame's time and scene written to this file (empty: none)
+  std::string startScene;  // the game: the scene of the build to open with (empty: the first)
   bool window = false;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/render_data.h"
 #include "platform/scenes.h"
 #include "platform/screenshot.h"
+#include "scenes/LoadingManager.h"
 #include "services/ToastHelper.h"
 #include "platform/settings_store.h"
 
@@ -61,6 +62,32 @@ void keepFreedMemory() {
   mallopt(M_TOP_PAD, 16 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
+}
+
+// One frame as the frame log records it.
+struct FrameRecord {
+  double periodMs = 0;  // to the next frame's start (its work time for the last frame)
+  double workMs = 0;
+  std::string scene;
+  bool loading = false;
+};
+
+bool loadingPanelShown() {
+  const LoadingManager* panel = LoadingManager::instance.get();
+  return panel && panel->gameObject().activeInHierarchy();
+}
+
+void writeFrameLog(const std::filesystem::path& path, const std::vector<FrameRecord>& records) {
+  std::ofstream out(path);
+  out << "# frame period_ms work_ms scene loading\n";
+  char line[160];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const FrameRecord& r = records[i];
+    std::snprintf(line, sizeof line, "%zu %.3f %.3f %s %d\n", i + 1, r.periodMs, r.workMs,
+                  r.scene.empty() ? "-" : r.scene.c_str(), r.loading ? 1 : 0);
+    out << line;
+  }
+  if (!out) std::fprintf(stderr, "hunter: the frame log %s could not be written\n", path.string().c_str());
 }
 
 }  // namespace
@@ -112,6 +139,8 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   DynamicResolution dynamic(dynamicConfig);
   dynamic.setBudgetMs(1000.0 / (window->limiterRate() > 0 ? window->limiterRate() : FrameLimiter::kFallbackHz));
   Clock::time_point previousStart{};
+  std::vector<FrameRecord> frameLog;
+  const bool logFrames = !options.frameLog.empty();
   int frames = 0;
   bool paused = false;
   bool toldCannotSave = false;
@@ -132,15 +161,24 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
       paused = false;
     }
     const Clock::time_point start = Clock::now();
-    if (previousStart != Clock::time_point{})
+    if (previousStart != Clock::time_point{}) {
       frameMs.push_back(std::chrono::duration<double, std::milli>(start - previousStart).count());
+      if (logFrames && !frameLog.empty()) frameLog.back().periodMs = frameMs.back();
+    }
     previousStart = start;
+    if (logFrames) {
+      frameLog.push_back({0, 0, engine.service<SceneManager>().activeSceneName(), loadingPanelShown()});
+    }
     window->pollControllers(engine, engine.time().realDeltaTime());
     engine.step();
     tellOnceWhenProgressCannotBeSaved(engine, toldCannotSave);
     gpu->present(window->drawableWidth(), window->drawableHeight());
     window->swapBuffers();
     renderScales.push_back(quality.renderScale());
+    if (logFrames) {
+      frameLog.back().workMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      frameLog.back().periodMs = frameLog.back().workMs;
+    }
     if (options.dynamicResolution.value_or(dynamicResolutionEnabled(engine.store()))) {
       quality.setDynamicScale(dynamic.addFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count()));
     } else if (quality.dynamicScale() < 1) {
@@ -170,6 +208,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
                 quality.qualityLevel(), stats.medianMs, stats.p95Ms, stats.p99Ms, stats.renderScale,
                 stats.peakMemoryMiB);
   if (options.stats) *options.stats = stats;
+  if (logFrames) writeFrameLog(options.frameLog, frameLog);
 
   // GPU objects go while the context still exists; the engine may live on headless.
   render.setBackend(std::make_unique<NullRenderBackend>());

@@ -28,6 +28,10 @@ struct WindowedOptions {
   bool sound = true;               // the SDL sound device (the null backend when off)
   std::optional<int> maxFrames;    // stop after this many frames (smoke runs, measurements)
   bool printFrameStats = false;    // frame time median / 95th percentile and peak memory at exit
+  // When set, one line per frame is written here at exit: the frame's number, its time (to the
+  // next frame's start) and work time (stepping, drawing and the swap, without the limiter's
+  // sleep) in milliseconds, the scene active when it started and whether a loading panel showed.
+  std::filesystem::path frameLog;
   // Dynamic resolution on or off for this run whatever the saved setting says (unset: the
   // store's kDynamicResolutionKey decides, frame by frame).
   std::optional<bool> dynamicResolution;
