@@ -14,6 +14,7 @@ void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
   scenes.addScene(std::string(kGameSceneNames[1]), buildLoaderScene);
   scenes.addScene(std::string(kGameSceneNames[2]), [data](Engine& e) { buildMainMenuScene(e, *data); });
   scenes.addScene(std::string(kGameSceneNames[3]), [data](Engine& e) { buildPlayScene(e, *data); });
+  scenes.setPreparation(kGameSceneNames[3], playScenePreparation(data));
 }
 
 }  // namespace hunter

@@ -21,6 +21,11 @@ namespace hunter {
 
 namespace {
 
+std::shared_ptr<AudioClip> gunShot(const GameData& data, size_t gun) {
+  const GunEntry& g = data.guns.guns[gun];
+  return rifleReport({static_cast<int>(gun), g.recoil, g.look.barrelLength});
+}
+
 void buildSounds(Engine& e, const GameData& data) {
   const GameSounds& snd = gameSounds();
   GameObject& o = e.createObject("SoundManager");
@@ -34,10 +39,7 @@ void buildSounds(Engine& e, const GameData& data) {
   auto& m = o.addComponent<SoundManager>();
   m.PressButtonClip = snd.button;
   m.ShootSound = snd.shot;
-  for (size_t i = 0; i < data.guns.guns.size(); ++i) {
-    const GunEntry& gun = data.guns.guns[i];
-    m.GunShots.push_back(rifleReport({static_cast<int>(i), gun.recoil, gun.look.barrelLength}));
-  }
+  for (size_t i = 0; i < data.guns.guns.size(); ++i) m.GunShots.push_back(gunShot(data, i));
   m.DeerrDeathSound = snd.deerDeath;
   m.HeadShot = snd.headShot;
   m.BodyShot = snd.bodyShot;
@@ -112,6 +114,14 @@ void buildPlayScene(Engine& engine, const GameData& data) {
   play_scene::buildPlayerBody(s);
   play_scene::buildLevelScenes(s, levelManager, dressing);
   gh.LevelManager = &levelManager;
+}
+
+std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<const GameData> data) {
+  std::vector<SceneManager::PreparationStep> steps;
+  steps.push_back([](Engine&) { gameSounds(); });
+  for (size_t i = 0; i < data->guns.guns.size(); ++i) steps.push_back([data, i](Engine&) { gunShot(*data, i); });
+  steps.push_back([data](Engine& e) { buildValleyNavigation(e, data->valley); });
+  return steps;
 }
 
 }  // namespace hunter

@@ -154,7 +154,7 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   ground->mainTexture = groundDetailTexture();
   ground->setFloat("_DetailTiles", kGroundDetailTiles);
   auto& groundRenderer = terrain.addComponent<Renderer>("terrain", ground);
-  groundRenderer.terrain = std::make_shared<TerrainData>(valley.terrain);
+  groundRenderer.terrain = valley.drawnTerrain();
 
   auto scenery = paint("scenery", colors::white);  // the meshes carry their colours
   // Per stand, one meadow per quality preset's vegetation share; the preset in force picks the one
@@ -212,11 +212,20 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     stand.transform().setEulerAngles({0, s.facing, 0});
     standParts(engine, stand, wood);
   }
-  if (!play) return;
+  if (play) buildValleyNavigation(engine, valley);
+}
+
+bool buildValleyNavigation(Engine& engine, const Valley& valley) {
   auto obstacles = valley.obstacles();
-  auto& nav = engine.service<NavigationWorld>();
-  if (!nav.build(valley.terrain, obstacles, {}, engine.app().dataDir() / "navcache"))
-    logError("the valley's navigation mesh could not be built; animals will stand still");
+  if (engine.service<NavigationWorld>().build(valley.terrain, obstacles, {}, engine.app().dataDir() / "navcache"))
+    return true;
+  logError("the valley's navigation mesh could not be built; animals will stand still");
+  return false;
+}
+
+std::shared_ptr<const TerrainData> Valley::drawnTerrain() const {
+  if (!drawnTerrain_) drawnTerrain_ = std::make_shared<const TerrainData>(terrain);
+  return drawnTerrain_;
 }
 
 }  // namespace hunter

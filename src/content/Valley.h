@@ -28,6 +28,12 @@ struct Valley {
   std::vector<NavObstacle> obstacles() const;
   // The grass around each stand by density, made the first time a scene shows it.
   mutable std::map<std::pair<size_t, float>, std::shared_ptr<const Mesh>> meadows;
+  // The ground as every scene draws it: one copy, so that the renderer's upload of it (chunks at
+  // three levels of detail) serves the menu's backdrop and every mission after it.
+  std::shared_ptr<const TerrainData> drawnTerrain() const;
+
+ private:
+  mutable std::shared_ptr<const TerrainData> drawnTerrain_;
 };
 
 // The valley for these stands: the ground around each stand and in front of it is kept open.
@@ -41,5 +47,9 @@ enum class ValleyUse { Play, Scenery };
 // them. The terrain object is named "Terrain".
 void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands,
                         ValleyUse use = ValleyUse::Play);
+
+// The valley's navigation mesh, loaded from the data folder's cache or built (and cached there);
+// false, after logging why, when it could not be had.
+bool buildValleyNavigation(Engine& engine, const Valley& valley);
 
 }  // namespace hunter

@@ -27,8 +27,24 @@ int SceneManager::addScene(std::string name, Builder builder) {
              std::to_string(indexOf(name)));
     return -1;
   }
-  scenes_.push_back({std::move(name), std::move(builder)});
+  scenes_.push_back({std::move(name), std::move(builder), {}});
   return static_cast<int>(scenes_.size()) - 1;
+}
+
+bool SceneManager::setPreparation(std::string_view name, std::vector<PreparationStep> steps) {
+  const int index = indexOf(name);
+  if (index < 0) {
+    logError("SceneManager::setPreparation: scene '" + std::string(name) + "' is not in the build list; add it first");
+    return false;
+  }
+  std::erase_if(steps, [](const PreparationStep& s) { return !s; });
+  scenes_[static_cast<size_t>(index)].preparation = std::move(steps);
+  return true;
+}
+
+size_t SceneManager::preparationSteps(std::string_view name) const {
+  const int index = indexOf(name);
+  return index < 0 ? 0 : scenes_[static_cast<size_t>(index)].preparation.size();
 }
 
 std::string SceneManager::nameOf(int index) const {
@@ -129,10 +145,17 @@ void SceneManager::advanceLoads() {
     }
     if (head->progress_ < SceneLoadOperation::kReadyProgress) {
       ++head->framesLoaded_;
-      head->progress_ = head->framesLoaded_ >= asyncLoadFrames_
+      // A copy: a step may change the build list.
+      const std::vector<PreparationStep> steps = scenes_[static_cast<size_t>(head->index_)].preparation;
+      // The share counts the steps of earlier frames: the frame that runs the last one does not
+      // also build the scene, so the two costs never add up in one frame.
+      const float frameShare = static_cast<float>(head->framesLoaded_) / static_cast<float>(asyncLoadFrames_);
+      const float stepShare =
+          steps.empty() ? 1.0f : static_cast<float>(head->stepsDone_) / static_cast<float>(steps.size());
+      head->progress_ = head->framesLoaded_ >= asyncLoadFrames_ && head->stepsDone_ >= steps.size()
                             ? SceneLoadOperation::kReadyProgress
-                            : SceneLoadOperation::kReadyProgress * static_cast<float>(head->framesLoaded_) /
-                                  static_cast<float>(asyncLoadFrames_);
+                            : SceneLoadOperation::kReadyProgress * std::min(frameShare, stepShare);
+      if (head->stepsDone_ < steps.size()) steps[head->stepsDone_++](engine_);
     }
     if (head->progress_ < SceneLoadOperation::kReadyProgress) return;
     if (head->allowSceneActivation) {

@@ -12,6 +12,14 @@
 // allowSceneActivation is true, the switch runs at the end of that frame and the builder builds
 // the scene; after it the operation is done with progress 1. While activation is held back the
 // progress stays at exactly 0.9. Loads queue: only the oldest unfinished one advances.
+//
+// A scene may also name preparation steps (setPreparation): work its builder would otherwise do
+// in the one frame of the switch (data made once per process, files cached on disk, the
+// renderer's warm-up). An asynchronous load of it runs one step at the end of each frame while
+// the old scene still shows its loading panel, and its progress reaches 0.9 only in a frame after
+// the last step has run and once the frames have passed (0.9 × the smaller of the shares of
+// frames passed and steps run in earlier frames). A direct load runs
+// no steps: the builder must not depend on them, only be quicker after them.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +54,7 @@ class SceneLoadOperation : public AsyncOperation {
   std::string name_;
   int index_ = -1;
   int framesLoaded_ = 0;
+  size_t stepsDone_ = 0;
   float progress_ = 0;
   bool done_ = false;
   bool cancelled_ = false;
@@ -55,6 +64,7 @@ class SceneManager : public EngineService {
  public:
   using Builder = std::function<void(Engine&)>;
   using LoadedListener = std::function<void(const std::string& name, int index)>;
+  using PreparationStep = std::function<void(Engine&)>;
 
   explicit SceneManager(Engine& engine);
   ~SceneManager() override;
@@ -63,6 +73,11 @@ class SceneManager : public EngineService {
   // or an empty builder, is refused with an error (returns -1).
   int addScene(std::string name, Builder builder);
   int sceneCount() const { return static_cast<int>(scenes_.size()); }
+  // The steps an asynchronous load of `name` runs, one per frame, before the scene can activate
+  // (replacing any given before). A scene not in the build list is refused with an error.
+  bool setPreparation(std::string_view name, std::vector<PreparationStep> steps);
+  size_t preparationSteps(std::string_view name) const;
+
   // The name at `index`, or empty when the index is not in the list.
   std::string nameOf(int index) const;
   // The index of `name`, or -1.
@@ -107,6 +122,7 @@ class SceneManager : public EngineService {
   struct Entry {
     std::string name;
     Builder builder;
+    std::vector<PreparationStep> preparation;
   };
   std::vector<Entry> scenes_;
   std::deque<std::shared_ptr<SceneLoadOperation>> loads_;

@@ -172,6 +172,69 @@ TEST_F(SceneTest, AsyncProgressRisesToNinetyTenthsThenFinishesOnActivation) {
   EXPECT_EQ(scenes.activeSceneIndex(), 2);
 }
 
+// The preparation steps of a scene run one per frame while the old scene is still up, and hold
+// its progress below 0.9 until the last has run, whichever of frames and steps takes longer.
+TEST_F(SceneTest, PreparationStepsRunOnePerFrameBeforeTheSwitch) {
+  struct Case {
+    const char* name;
+    int frames;
+    int steps;
+    std::vector<float> progress;  // before the first frame, then after each
+  };
+  const Case cases[] = {
+      // The frame after the last step, not the frame that runs it, reaches 0.9.
+      {"more steps than frames", 2, 4, {0, 0, 0.225f, 0.45f, 0.675f, 0.9f}},
+      {"more frames than steps", 4, 2, {0, 0, 0.45f, 0.675f, 0.9f}},
+      {"as many of each", 3, 3, {0, 0, 0.3f, 0.6f, 0.9f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    SceneManager& list = e.service<SceneManager>();
+    list.addScene("menu", [](Engine& en) { en.createObject("menuRoot"); });
+    list.addScene("hunt", [](Engine& en) { en.createObject("huntRoot"); });
+    std::vector<std::string> ran;  // "step N at frame F, menu up"
+    std::vector<SceneManager::PreparationStep> steps;
+    for (int i = 0; i < c.steps; ++i)
+      steps.push_back([&ran, i](Engine& en) {
+        ran.push_back("step " + std::to_string(i) + " at frame " + std::to_string(en.time().frameCount()) +
+                      (en.find("menuRoot") ? ", menu up" : ", menu gone"));
+      });
+    ASSERT_TRUE(list.setPreparation("hunt", std::move(steps)));
+    list.setAsyncLoadFrames(c.frames);
+    list.loadScene("menu");
+    e.step();
+    auto op = list.loadSceneAsync("hunt");
+    op->allowSceneActivation = false;
+    std::vector<float> progress{op->progress()};
+    while (op->progress() < SceneLoadOperation::kReadyProgress && progress.size() < 20) {
+      e.step();
+      progress.push_back(op->progress());
+    }
+    ASSERT_EQ(progress.size(), c.progress.size());
+    for (size_t i = 0; i < progress.size(); ++i) EXPECT_NEAR(progress[i], c.progress[i], 1e-6f) << "frame " << i;
+    std::vector<std::string> want;
+    for (int i = 0; i < c.steps; ++i) want.push_back("step " + std::to_string(i) + " at frame " + std::to_string(i + 2) + ", menu up");
+    EXPECT_EQ(ran, want);
+    EXPECT_EQ(e.find("huntRoot"), nullptr);
+    op->allowSceneActivation = true;
+    e.step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(ran.size(), want.size());
+    EXPECT_NE(e.find("huntRoot"), nullptr);
+    // A direct load builds the scene without its steps.
+    ran.clear();
+    list.loadScene("hunt");
+    e.step();
+    EXPECT_TRUE(ran.empty());
+    EXPECT_NE(e.find("huntRoot"), nullptr);
+  }
+  LogCapture log;
+  EXPECT_FALSE(scenes.setPreparation("nowhere", {[](Engine&) {}}));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("'nowhere' is not in the build list"));
+}
+
 TEST_F(SceneTest, AsyncLoadPolledByABehaviourThatOpensTheGateAtNinetyTenths) {
   scenes.setAsyncLoadFrames(4);
   std::vector<float> seen;
