@@ -135,6 +135,7 @@ void soundAndPicture(Engine& e, GameObject& panel) {
     quality.*b.tick = &tick.gameObject();
     x += 70;
   }
+  optionToggle(c, "Dynamic resolution", options::kDynamicResolution);
   // The listener's volume pair: one of the two shows, a press gives the other.
   at = c.row("Volume");
   Button& onBtn = ui::button(e, "OnBtn", c.node, ui::kTopLeft, {at.x + 32, at.y}, {140, 40}, "ON", Color{0.2f, 0.45f, 0.15f, 0.95f});

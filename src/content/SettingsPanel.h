@@ -1,6 +1,6 @@
 #pragma once
 // The settings panel's controls, in three columns: sound and picture (sound on/off, the graphics
-// quality level, the listener's volume pair, the effects, animal and interface volumes), aim and
+// quality level, dynamic resolution on/off, the listener's volume pair, the effects, animal and interface volumes), aim and
 // keys (look sensitivity in the open view and the scope, invert vertical look, the keys of fire,
 // scope, thermal and pause), seeing and hearing (captions, colour-blind-safe cues, text size, a
 // quick replay of the bullet camera). Every control saves at once.

@@ -10,6 +10,7 @@
 // reads its default and is reported by one warning per key for the life of the process.
 #include <string_view>
 
+#include "platform/dynamic_resolution.h"
 #include "platform/input.h"
 #include "platform/settings_store.h"
 
@@ -31,9 +32,12 @@ inline constexpr IntOption kTextSize{"TextSize", 0, 0, 2};  // 0 normal, 1 large
 inline constexpr IntOption kQuickReplay{"QuickReplay", 0, 0, 1};
 // Blood where a bullet strikes an animal; on unless the player switched it off.
 inline constexpr IntOption kBlood{"Blood", 1, 0, 1};
+// Dynamic resolution in the window (the render scale lowered to hold the frame rate); on unless
+// switched off. The window reads it every frame, so a change applies at once.
+inline constexpr IntOption kDynamicResolution{kDynamicResolutionKey, 1, 0, 1};
 inline constexpr IntOption kAll[] = {kInvertLook, kVolumeEffects, kVolumeAnimals, kVolumeInterface,
                                      kCaptions,   kColourBlind,   kTextSize,      kQuickReplay,
-                                     kBlood};
+                                     kBlood,      kDynamicResolution};
 
 // The remappable actions; each key is saved by its name ("space", "t" ...).
 enum class Action { Fire, Scope, Thermal, Pause };
