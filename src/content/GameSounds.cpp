@@ -103,17 +103,43 @@ std::vector<float> roar(uint32_t seed) {
   return s;
 }
 
-// Hooves and breath of a charging animal: a gallop of two strides (each two heavy beats) and a
-// hard snort out and a shorter one in.
+// Keeps the band between `lowHz` and `highHz`: the colour of a breath through a throat or a nose.
+std::vector<float> bandPass(const std::vector<float>& s, float lowHz, float highHz) {
+  std::vector<float> high = lowPass(s, highHz);
+  const std::vector<float> low = lowPass(s, lowHz);
+  for (size_t i = 0; i < high.size(); ++i) high[i] -= low[i];
+  return high;
+}
+
+// Hooves and breath of a charging animal, on a loop of two strides. Each stride lands two heavy
+// beats, then the chest empties in a hard, voiced huff (throat noise over a low growl) and fills
+// again in a short, thinner pull; once a loop it snorts through the nose, a sharp rattling burst.
 std::vector<float> charge(uint32_t seed) {
-  const float loop = 1.2f;
+  const float loop = 1.2f, stride = 0.6f;
   std::vector<float> s;
-  for (float at : {0.0f, 0.13f, 0.6f, 0.73f, 1.2f, 1.33f}) {
-    mixInto(s, samplesOf({Layer{W::Sine, 85, 38, 0, 0.12f, 0.8f, 0.002f, 0.03f, 22}}, seed), at, 1);
-    mixInto(s, lowPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.07f, 0.6f, 0.001f, 0.02f, 40}}, seed + 1), 700), at, 0.7f);
+  // Three strides are laid down; the third is faded into the start by loopOf.
+  for (int n = 0; n < 3; ++n) {
+    const float at = stride * static_cast<float>(n);
+    const auto beat = static_cast<uint32_t>(n);
+    for (float hoof : {0.0f, 0.13f}) {
+      mixInto(s, samplesOf({Layer{W::Sine, 85, 38, 0, 0.12f, 0.8f, 0.002f, 0.03f, 22}}, seed), at + hoof, 1);
+      mixInto(s, lowPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.07f, 0.6f, 0.001f, 0.02f, 40}}, seed + 1 + beat), 700),
+              at + hoof, 0.7f);
+    }
+    // Out: throat noise and a growl under it, rising fast and trailing off.
+    std::vector<float> huff = bandPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.26f, 1.0f, 0.03f, 0.16f, 3}}, seed + 10 + beat), 250, 1400);
+    mixInto(huff, lowPass(samplesOf({Layer{W::Saw, 96, 78, 0, 0.24f, 0.35f, 0.03f, 0.14f, 3}}, seed), 650), 0, 1);
+    mixInto(s, huff, at + 0.19f, 0.9f);
+    // In: quieter and higher, through the nose.
+    mixInto(s, bandPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.12f, 1.0f, 0.04f, 0.06f, 0}}, seed + 20 + beat), 900, 3200),
+            at + 0.46f, 0.35f);
   }
-  for (auto [at, gain] : {std::pair{0.05f, 0.5f}, {0.62f, 0.3f}, {1.25f, 0.5f}})
-    mixInto(s, lowPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.42f, 0.6f, 0.08f, 0.25f, 2}}, seed + 2), 1100), at, gain);
+  // The snort, once a loop (and again at the laid-down third stride so the join hides it too).
+  for (float at : {0.2f, 1.4f}) {
+    std::vector<float> snort = bandPass(samplesOf({Layer{W::Noise, 0, 0, 0, 0.11f, 1.0f, 0.004f, 0.03f, 14}}, seed + 30), 600, 2600);
+    for (size_t i = 0; i < snort.size(); ++i) snort[i] *= 0.55f + 0.45f * std::sin(kTau * 38 * static_cast<float>(i) / kRate);
+    mixInto(s, snort, at, 1.1f);
+  }
   s = loopOf(std::move(s), loop);
   normalise(s, 0.8f);
   return s;

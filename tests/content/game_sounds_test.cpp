@@ -61,6 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"ambient", [](const GameSounds& s) { return s.ambient; }, 15.0f, 17.0f, true}),
     soundName);
 
+// A charging animal is heard breathing, not only running: after each stride's two hoof beats
+// have died away its huff carries on, in the band of a breath (well above the hooves' thud).
+TEST(ChargeSound, BreathesBetweenTheHoofBeats) {
+  const auto clip = makeGameSounds(3).charge;
+  const auto& s = clip->samples();
+  const auto at = [](float seconds) { return static_cast<size_t>(seconds * 22050); };
+  const float hooves = rms(s, at(0.13f), at(0.17f));
+  for (float stride : {0.0f, 0.6f}) {
+    SCOPED_TRACE(stride);
+    const float breath = rms(s, at(stride + 0.3f), at(stride + 0.4f));
+    EXPECT_GT(breath, 0.2f * hooves) << "a huff after the beats";
+    // The hooves alone have fallen to a few percent by then; what is left is not their low thud.
+    std::vector<float> high(s.begin() + static_cast<std::ptrdiff_t>(at(stride + 0.3f)),
+                            s.begin() + static_cast<std::ptrdiff_t>(at(stride + 0.4f)));
+    float changes = 0;
+    for (size_t i = 1; i < high.size(); ++i) changes += std::fabs(high[i] - high[i - 1]);
+    EXPECT_GT(changes / static_cast<float>(high.size()), 0.1f * breath) << "breath noise, not a thud";
+  }
+}
+
 TEST(RifleReport, EveryGunSoundsItsOwnAndTheValleyAnswers) {
   std::vector<std::shared_ptr<AudioClip>> reports;
   for (int gun = 0; gun < 10; ++gun) reports.push_back(makeRifleReport({gun, 0.6f + 0.12f * gun, 0.5f + 0.02f * gun}));
