@@ -7,6 +7,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "scenes/PlayerOptions.h"
+#include "state/GameManager.h"
 
 namespace hunter {
 
@@ -24,7 +25,10 @@ void ChargeSound::update() {
   AudioSource* source = Source.get();
   const Patrol* patrol = getComponent<Patrol>();
   if (!source || !source->clip || !patrol) return;
-  const bool charging = patrol->Attacker && patrol->isOnRun && !patrol->Dead && engine().time().timeScale() > 0;
+  // The charge is heard while it runs: not once the mission is decided (the animals stand) nor
+  // while the world is stopped.
+  const bool charging =
+      patrol->charging() && !GameManager::Instance().GAMESTOPED && engine().time().timeScale() > 0;
   if (!charging) {
     if (source->isPlaying()) source->stop();
     return;

@@ -1,7 +1,7 @@
 #pragma once
 // A charging animal's hooves and breath: a looping source on the animal that plays while it runs
-// at the hunter, louder as it comes closer, and stops when it halts, dies or the world stands
-// still.
+// at the hunter, louder as it comes closer, and stops when it reaches him, dies, the mission is
+// decided or the world stands still.
 #include "platform/audio.h"
 #include "platform/behaviour.h"
 #include "platform/ref.h"

@@ -98,6 +98,10 @@ void Patrol::update() {
   }
 }
 
+bool Patrol::charging() const {
+  return Attacker && !caughtPlayer_ && GameManager::Instance().IsFired && !Dead && !RunnerFormStart && !runToDest;
+}
+
 void Patrol::patrolCycle(float dt) { animal::patrolCycle(MoveTime, dt, agent.get(), Anim.get()); }
 
 void Patrol::alarm() {

@@ -66,6 +66,9 @@ class Patrol : public BehaviourOf<Patrol> {
 
   // True once this animal has caught the player; its attacker rule is skipped from then on.
   bool hasCaughtPlayer() const { return caughtPlayer_; }
+  // True while the attacker rule drives it at the player: an attacker, alarmed by the first shot,
+  // alive, on none of the scripted runs, and not yet at the player.
+  bool charging() const;
 
  private:
   void goTo(const ObjectRef& target);

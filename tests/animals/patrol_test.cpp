@@ -184,6 +184,7 @@ TEST_P(AttackBandTest, RoarInsideTheBandCatchBelowEight) {
   EXPECT_EQ(gm().GAMESTOPED, c.caught);
   EXPECT_EQ(bear.Runner, c.caught);
   EXPECT_EQ(bear.hasCaughtPlayer(), c.caught);
+  EXPECT_EQ(bear.charging(), !c.caught) << "the charge (and its gallop) ends at the catch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, AttackBandTest,

@@ -7,6 +7,7 @@
 #include "mission/AmbientBed.h"
 #include "mission/PlayScreenController.h"
 #include "platform/engine.h"
+#include "state/GameManager.h"
 
 namespace hunter {
 namespace {
@@ -66,7 +67,21 @@ TEST_F(BedFixture, KeepsPlayingThroughTheBulletCamerasFrozenWorld) {
   EXPECT_FALSE(bed->paused());
 }
 
-TEST(ChargeSoundTest, PlaysWhileChargingOnlyAndFadesWithDistance) {
+// What the attacker is doing, and whether its gallop is heard.
+struct ChargeCase {
+  const char* name;
+  bool alarmed;  // the first shot has been fired
+  bool dead;
+  bool decided;  // the mission is over (the animals stand)
+  bool frozen;   // time scale 0: paused or the bullet camera
+  bool heard;
+};
+
+class ChargeSoundTest : public ::testing::TestWithParam<ChargeCase> {};
+
+TEST_P(ChargeSoundTest, PlaysWhileTheAttackerChargesOnly) {
+  const ChargeCase& c = GetParam();
+  GameManager::resetForNewProcess();
   Engine engine;
   GameObject& animal = engine.createObject("Bear");
   auto& source = animal.addComponent<AudioSource>();
@@ -74,17 +89,32 @@ TEST(ChargeSoundTest, PlaysWhileChargingOnlyAndFadesWithDistance) {
   source.clip = AudioClip::tone("gallop", 80, 1.0f);
   auto& patrol = animal.addComponent<Patrol>();
   patrol.Attacker = true;
-  auto& sound = animal.addComponent<ChargeSound>();
+  animal.addComponent<ChargeSound>();
   engine.step(0.05);
-  EXPECT_FALSE(source.isPlaying()) << "standing still";
-  patrol.isOnRun = true;
+  EXPECT_FALSE(source.isPlaying()) << "not before the shot";
+  GameManager& gm = GameManager::Instance();
+  gm.IsFired = c.alarmed;
+  patrol.Dead = c.dead;
+  gm.GAMESTOPED = c.decided;
+  if (c.frozen) engine.time().setTimeScale(0);
   engine.step(0.05);
-  EXPECT_TRUE(source.isPlaying());
-  EXPECT_TRUE(source.loop);
-  patrol.Dead = true;
-  engine.step(0.05);
-  EXPECT_FALSE(source.isPlaying());
+  EXPECT_EQ(source.isPlaying(), c.heard);
+  if (c.heard) EXPECT_TRUE(source.loop);
+  GameManager::resetForNewProcess();
+}
 
+INSTANTIATE_TEST_SUITE_P(
+    States, ChargeSoundTest,
+    ::testing::Values(ChargeCase{"Charging", true, false, false, false, true},
+                      ChargeCase{"NotAlarmed", false, false, false, false, false},
+                      ChargeCase{"Dead", true, true, false, false, false},
+                      ChargeCase{"MissionDecided", true, false, true, false, false},
+                      ChargeCase{"WorldFrozen", true, false, false, true, false}),
+    [](const ::testing::TestParamInfo<ChargeCase>& i) { return std::string(i.param.name); });
+
+TEST(ChargeSoundLoudness, FadesWithDistance) {
+  Engine engine;
+  auto& sound = engine.createObject("Bear").addComponent<ChargeSound>();
   EXPECT_FLOAT_EQ(sound.loudnessAt(0), sound.Volume);
   EXPECT_GT(sound.loudnessAt(20), sound.loudnessAt(60));
   EXPECT_EQ(sound.loudnessAt(sound.HearingDistance + 1), 0.0f);
