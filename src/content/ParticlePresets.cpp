@@ -5,23 +5,52 @@ namespace hunter::particlePresets {
 ParticleBurst blood() {
   ParticleBurst b;
   b.color = {0.50f, 0.02f, 0.02f, 1.0f};
-  b.count = 32;
-  b.speed = 2.5f;
-  b.spread = 55;
-  b.size = 0.05f;
+  b.count = 48;
+  b.speed = 2.8f;
+  b.speedVariation = 0.85f;  // a spurt filled from the wound out, not a shell of drops
+  b.spread = 45;
+  b.size = 0.045f;
   b.lifetime = 0.9f;
   b.gravity = 9.81f;
   return b;
 }
 
+ParticleBurst bloodMist() {
+  ParticleBurst b;
+  b.color = {0.55f, 0.03f, 0.03f, 0.55f};
+  b.count = 8;
+  b.speed = 0.5f;
+  b.speedVariation = 0.7f;
+  b.spread = 70;
+  b.size = 0.22f;
+  b.lifetime = 0.45f;
+  b.gravity = 0.3f;
+  b.seed = 5;
+  return b;
+}
+
+ParticleBurst woundMark() {
+  ParticleBurst b;
+  b.color = {0.30f, 0.01f, 0.01f, 0.95f};
+  b.count = 3;
+  b.speed = 0.02f;
+  b.spread = 90;
+  b.size = 0.09f;
+  b.lifetime = 6;  // through the fall and the kill view
+  b.gravity = 0;
+  b.seed = 9;
+  return b;
+}
+
 ParticleBurst muzzleFlash() {
   ParticleBurst b;
-  b.color = {1.0f, 0.85f, 0.45f, 1.0f};
-  b.count = 14;
-  b.speed = 6;
-  b.spread = 14;
-  b.size = 0.12f;
-  b.lifetime = 0.08f;
+  // Few, small and orange: added together they glow white only at the core.
+  b.color = {1.0f, 0.62f, 0.24f, 0.65f};
+  b.count = 10;
+  b.speed = 8;
+  b.spread = 9;
+  b.size = 0.07f;
+  b.lifetime = 0.07f;
   b.gravity = 0;
   b.additive = true;
   return b;
@@ -42,14 +71,16 @@ ParticleBurst muzzleSmoke() {
 }
 
 ParticleBurst groundDust() {
+  // A puff a player sees at a hundred metres (a metre or two across), thrown up and falling back.
   ParticleBurst b;
-  b.color = {0.55f, 0.47f, 0.36f, 0.85f};
-  b.count = 18;
-  b.speed = 3;
-  b.spread = 35;
-  b.size = 0.22f;
-  b.lifetime = 1.1f;
-  b.gravity = 4;
+  b.color = {0.52f, 0.44f, 0.32f, 0.8f};
+  b.count = 30;
+  b.speed = 3.2f;
+  b.speedVariation = 0.8f;
+  b.spread = 30;
+  b.size = 0.42f;
+  b.lifetime = 1.3f;
+  b.gravity = 3;
   b.seed = 3;
   return b;
 }

@@ -7,11 +7,16 @@ namespace hunter::particlePresets {
 
 // A dark red spray that falls.
 ParticleBurst blood();
-// A short yellow-white flash that glows and does not fall.
+// A short red cloud at the wound, under the spray.
+ParticleBurst bloodMist();
+// A few dark drops that stay where the bullet went in (the spray sits on the struck zone, so they
+// ride with the animal as it falls).
+ParticleBurst woundMark();
+// A short orange flash, white at its core, that glows and does not fall.
 ParticleBurst muzzleFlash();
 // A grey puff that drifts up from the muzzle and thins out.
 ParticleBurst muzzleSmoke();
-// A brown-grey spray thrown out of the ground that falls back.
+// A brown-grey puff thrown out of the ground that falls back.
 ParticleBurst groundDust();
 // A thin pale streak left behind a flying bullet: it follows the bullet and keeps streaming
 // while the bullet camera holds the world still.

@@ -72,8 +72,10 @@ void buildShotEffects(Build& s, GameObject& holder) {
   s.rifle->MuzleFlash = &flash;
 
   GameObject& blood = e.createTemplate("Blood");
-  ParticleBurst& spray = blood.addComponent<ParticleBurst>(particlePresets::blood());
-  blood.addComponent<destroyAfter>().destroyTime = spray.lifetime + 0.1f;
+  blood.addComponent<ParticleBurst>(particlePresets::blood());
+  blood.addComponent<ParticleBurst>(particlePresets::bloodMist());
+  ParticleBurst& mark = blood.addComponent<ParticleBurst>(particlePresets::woundMark());
+  blood.addComponent<destroyAfter>().destroyTime = mark.lifetime + 0.1f;
   s.rifle->Blood = &blood;
   s.rifle->BloodOn = options::on(e.store(), options::kBlood);
 

@@ -1,6 +1,7 @@
 // The play scene builds for every kind of mission and starts it.
 #include <gtest/gtest.h>
 
+#include "props/destroyAfter.h"
 #include "animals/Patrol.h"
 #include "app/Bot.h"
 #include "content/PlayScene.h"
@@ -298,9 +299,12 @@ TEST(PlaySceneEffects, AHitSpraysBloodWhereTheBulletStruck) {
   EXPECT_LT(glm::distance(blood->transform().position(), rifle.shootHit.point), 0.1f);
   EXPECT_FALSE(blood->particles().empty());
   EXPECT_GT(drawnSprays(engine, *rifle.obj), 0);
-  // The spray goes once it has fallen, so hits do not pile up objects.
+  // The spray goes once its last drops have faded, so hits do not pile up objects.
   const GameObject* zone = rifle.obj.get();
-  engine.runFor(3);
+  const destroyAfter* end = blood->getComponent<destroyAfter>();
+  ASSERT_NE(end, nullptr);
+  EXPECT_LE(end->destroyTime, 10.0f);
+  engine.runFor(end->destroyTime + 0.5);
   for (const ParticleBurst* b : engine.findObjectsOfType<ParticleBurst>()) EXPECT_NE(b->gameObject().parentObject(), zone);
 }
 

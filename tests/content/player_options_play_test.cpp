@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include <SDL.h>
 
@@ -228,10 +229,10 @@ struct BloodCase {
 class BloodSwitch : public HuntWithOptions, public ::testing::WithParamInterface<BloodCase> {};
 
 int bloodSprays(Engine& e) {
-  int n = 0;
+  std::set<const GameObject*> sprays;
   for (ParticleBurst* p : e.findObjectsOfType<ParticleBurst>())
-    if (p->gameObject().name() == "Blood") ++n;
-  return n;
+    if (p->gameObject().name() == "Blood") sprays.insert(&p->gameObject());
+  return static_cast<int>(sprays.size());
 }
 
 TEST_P(BloodSwitch, APauseClickDecidesWhetherAHitBleedsAndIsRemembered) {
