@@ -90,6 +90,21 @@ void writeFrameLog(const std::filesystem::path& path, const std::vector<FrameRec
   if (!out) std::fprintf(stderr, "hunter: the frame log %s could not be written\n", path.string().c_str());
 }
 
+// What each frame handed the driver on average, the busiest groups (by vertices) first.
+void printDrawCounts(const FrameDrawCounts& counts, int64_t frames) {
+  if (frames <= 0 || counts.empty()) return;
+  std::vector<std::pair<std::string, DrawCounts>> rows(counts.begin(), counts.end());
+  DrawCounts total;
+  for (const auto& [group, c] : rows) total += c;
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.vertices > b.second.vertices; });
+  rows.insert(rows.begin(), {"all", total});
+  const auto per = [frames](double v) { return v / static_cast<double>(frames); };
+  std::printf("hunter: per frame %-12s %8s %10s %10s %10s\n", "(group)", "draws", "triangles", "vertices", "HUD pixels");
+  for (const auto& [group, c] : rows)
+    std::printf("hunter: per frame %-12s %8.1f %10.0f %10.0f %10.0f\n", group.c_str(), per(static_cast<double>(c.draws)),
+                per(static_cast<double>(c.triangles)), per(static_cast<double>(c.vertices)), per(c.pixels));
+}
+
 }  // namespace
 
 int runWindowed(Engine& engine, const WindowedOptions& options) {
@@ -108,6 +123,8 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   }
   const std::string device = backend->deviceName();
   OpenGlRenderBackend* gpu = backend.get();
+  FrameDrawCounts drawCounts;
+  if (options.printFrameStats) gpu->countDraws(&drawCounts);
   RenderSystem& render = engine.service<RenderSystem>();
   render.setBackend(std::move(backend));
   engine.service<RenderSettings>().setScreenSize(window->drawableWidth(), window->drawableHeight());
@@ -207,6 +224,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
                 stats.frames, window->drawableWidth(), window->drawableHeight(), device.c_str(),
                 quality.qualityLevel(), stats.medianMs, stats.p95Ms, stats.p99Ms, stats.renderScale,
                 stats.peakMemoryMiB);
+  if (options.printFrameStats) printDrawCounts(drawCounts, render.framesRendered());
   if (options.stats) *options.stats = stats;
   if (logFrames) writeFrameLog(options.frameLog, frameLog);
 

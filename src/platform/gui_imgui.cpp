@@ -73,6 +73,21 @@ float canvasScale(const GameObject& object) {
   return outer ? outer->scaleFactor() : 1.0f;
 }
 
+// The draw calls ImGui will make and the area its triangles cover (the HUD's overdraw).
+void countDrawData(const ImDrawData& data, DrawCounts& counts) {
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImDrawList& list = *data.CmdLists[l];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) counts.draws += cmd.ElemCount > 0 ? 1 : 0;
+    counts.triangles += list.IdxBuffer.Size / 3;
+    counts.vertices += list.VtxBuffer.Size;
+    for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+      const ImVec2 a = list.VtxBuffer[list.IdxBuffer[i]].pos, b = list.VtxBuffer[list.IdxBuffer[i + 1]].pos;
+      const ImVec2 c = list.VtxBuffer[list.IdxBuffer[i + 2]].pos;
+      counts.pixels += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+  }
+}
+
 bool hasOwnGraphic(const GameObject& object) { return object.getComponent<UiGraphic>() != nullptr; }
 
 // Colour-tint transition of a selectable that cannot be used: greyed and half transparent.
@@ -144,7 +159,7 @@ HudLayer::~HudLayer() {
   ImGui::DestroyContext(impl_->context);
 }
 
-void HudLayer::draw(Engine& engine, const FrameDescription& frame) {
+void HudLayer::draw(Engine& engine, const FrameDescription& frame, DrawCounts* counts) {
   if (!ready_ || frame.widgets.empty()) return;
   const UiSystem* ui = engine.findService<UiSystem>();
   if (!ui) return;
@@ -163,7 +178,9 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame) {
   for (const Component* w : frame.widgets) impl_->drawWidget(*ui, *w);
   if (const Selectable* s = ui->highlighted()) impl_->drawSelection(*ui, *s);
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  if (counts) countDrawData(*data, *counts);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
   impl_->list = nullptr;
 }
 

@@ -256,6 +256,33 @@ FrameDescription describeFrame(Engine& engine) {
 
 // ---- backends and the system
 
+DrawCounts& DrawCounts::operator+=(const DrawCounts& o) {
+  draws += o.draws;
+  triangles += o.triangles;
+  vertices += o.vertices;
+  pixels += o.pixels;
+  return *this;
+}
+
+std::string drawGroupOf(const GameObject& object) {
+  const GameObject* top = &object;
+  while (top->parentObject()) top = top->parentObject();
+  std::string_view name = top->name();
+  constexpr std::string_view kClone = " (Clone)";
+  for (bool trimmed = true; trimmed && !name.empty();) {
+    trimmed = false;
+    if (name.size() >= kClone.size() && name.substr(name.size() - kClone.size()) == kClone) {
+      name.remove_suffix(kClone.size());
+      trimmed = true;
+    }
+    while (!name.empty() && ((name.back() >= '0' && name.back() <= '9') || name.back() == ' ')) {
+      name.remove_suffix(1);
+      trimmed = true;
+    }
+  }
+  return name.empty() ? std::string(top->name()) : std::string(name);
+}
+
 void NullRenderBackend::render(Engine&, const FrameDescription& frame) {
   ++frames_;
   FrameSummary s;

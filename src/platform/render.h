@@ -8,9 +8,12 @@
 // from the moment they start so that they hold no per-particle state. What a spray looks like is
 // the game's: the defaults are a plain small burst.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/camera.h"
@@ -148,6 +151,24 @@ float heatOf(const Renderer& renderer, const Material* material, const Color& co
 // the ground (x, z), so the parts of one tree go or stay together.
 bool keepsVegetation(const Vec3& centre, float density);
 
+// What a backend handed the driver, summed by group: draw calls, triangles, and the vertices the
+// vertex stage runs over (every vertex of each drawn mesh: on a software renderer that work sits on
+// the thread that issues the draws, whatever the render scale). `pixels` is the area covered, kept
+// for the HUD, whose translucent layers each cost their whole area again.
+struct DrawCounts {
+  int64_t draws = 0;
+  int64_t triangles = 0;
+  int64_t vertices = 0;
+  double pixels = 0;
+  DrawCounts& operator+=(const DrawCounts& o);
+};
+// By group: the backend's own passes ("terrain", "water", "sky", "shadows", "particles",
+// "outlines", "hud") and, for the scene's renderers, drawGroupOf their object.
+using FrameDrawCounts = std::map<std::string, DrawCounts, std::less<>>;
+// The group a renderer's draws count under: its top object's name without a trailing number or
+// " (Clone)", so the hundred "Tree 12"s under "Props" count as "Props" and "Meadow 0" as "Meadow".
+std::string drawGroupOf(const GameObject& object);
+
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
@@ -195,6 +216,9 @@ class OpenGlRenderBackend : public RenderBackend {
   virtual Image readPixels() = 0;
   // The GL_RENDERER string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   virtual std::string deviceName() const = 0;
+  // From now on every frame adds what it submitted to `into` (null: stop counting; counting
+  // costs a lookup per draw, so it is off unless asked for).
+  virtual void countDraws(FrameDrawCounts* into) = 0;
 };
 
 // Owns the backend and runs it in the engine's render pass. Starts with the null backend, so

@@ -374,6 +374,7 @@ class GlBackend final : public OpenGlRenderBackend {
   void present(int drawableWidth, int drawableHeight) override;
   Image readPixels() override;
   std::string deviceName() const override { return device_; }
+  void countDraws(FrameDrawCounts* into) override { counts_ = into; }
 
  private:
   // The terrain in square chunks, each at three levels of detail (every sample, every second,
@@ -438,6 +439,11 @@ class GlBackend final : public OpenGlRenderBackend {
   TerrainMesh* terrainMesh(const Renderer& renderer);
   const GpuMesh& uploaded(const std::shared_ptr<const Mesh>& mesh);
   void setSkin(const Part& part);
+  // Adds draws to the counts when they are kept.
+  void counted(std::string_view group, const DrawCounts& drawn);
+  void counted(std::string_view group, const GpuMesh& mesh) {
+    if (counts_) counted(group, {1, mesh.indexCount() / 3, mesh.vertexCount()});
+  }
 
   SDL_Window* window_;
   std::string device_;
@@ -472,7 +478,15 @@ class GlBackend final : public OpenGlRenderBackend {
   std::set<GLenum> reportedErrors_;
   // Water surfaces found while drawing the opaque terrain, drawn with the transparent pass.
   std::vector<Mat4> water_;
+  FrameDrawCounts* counts_ = nullptr;
 };
+
+void GlBackend::counted(std::string_view group, const DrawCounts& drawn) {
+  if (!counts_) return;
+  auto it = counts_->find(group);
+  if (it == counts_->end()) it = counts_->emplace(std::string(group), DrawCounts{}).first;
+  it->second += drawn;
+}
 
 GlBackend::~GlBackend() {
   hud_.reset();
@@ -631,7 +645,11 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   glDisable(GL_STENCIL_TEST);
   glViewport(0, 0, width_, height_);
   glBindVertexArray(0);
-  if (hud_ && hud_->ready()) hud_->draw(engine, frame);
+  if (hud_ && hud_->ready()) {
+    DrawCounts hud;
+    hud_->draw(engine, frame, counts_ ? &hud : nullptr);
+    counted("hud", hud);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   drewFrame_ = true;
   drewSincePresent_ = true;
@@ -770,6 +788,7 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   sky_.set("uSunGlow", frame.effects);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  counted("sky", {1, 1, 3});
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   lit_->use();
@@ -900,7 +919,10 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
   }
   lit_->set("uTransparent", transparent);
   lit_->set("uHeat", item.heat);
+  const std::string group = !counts_ ? std::string() : item.renderer->meshKind == "terrain" ? "terrain"
+                                                                                               : drawGroupOf(item.renderer->gameObject());
   for (const Part& p : parts) {
+    counted(group, *p.mesh);
     lit_->set("uModel", p.model);
     lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
     lit_->set("uColor", p.color);
@@ -945,6 +967,7 @@ void GlBackend::drawWater() {
     lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w))));
     lit_->set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
     waterPlane_.draw();
+    counted("water", waterPlane_);
   }
   glEnable(GL_CULL_FACE);
 }
@@ -972,6 +995,7 @@ void GlBackend::drawParticles(const CameraPass& pass) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ParticleVertex)), verts.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    counted("particles", {1, static_cast<int64_t>(verts.size() / 3), static_cast<int64_t>(verts.size())});
   };
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   drawBatch(covering);
@@ -1005,6 +1029,7 @@ void GlBackend::drawShadows(const CameraPass& pass) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ParticleVertex)), verts.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  counted("shadows", {1, static_cast<int64_t>(verts.size() / 3), static_cast<int64_t>(verts.size())});
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   lit_->use();
@@ -1037,6 +1062,7 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
       lit_->set("uModel", p.model);
       setSkin(p);
       p.mesh->draw();
+      counted("outlines", *p.mesh);
     }
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilMask(0x00);
@@ -1056,6 +1082,7 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
                               glm::translate(Mat4(1), -p.pivot));
       setSkin(p);
       p.mesh->draw();
+      counted("outlines", *p.mesh);
     }
   }
   glStencilMask(0xFF);

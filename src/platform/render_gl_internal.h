@@ -80,14 +80,15 @@ class GpuMesh {
   void draw() const;
   bool valid() const { return vao_ != 0; }
   GLsizei indexCount() const { return count_; }
+  GLsizei vertexCount() const { return vertexCount_; }
 
  private:
   // Makes the vertex array and fills its two buffers; leaves it bound for the attributes.
-  void upload(const void* vertices, size_t bytes, const std::vector<uint32_t>& indices);
+  void upload(const void* vertices, size_t bytes, size_t vertexCount, const std::vector<uint32_t>& indices);
   static void attribute(GLuint index, GLint size, GLsizei stride, size_t offset);
   void release();
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
-  GLsizei count_ = 0;
+  GLsizei count_ = 0, vertexCount_ = 0;
 };
 
 // Textures uploaded from their CPU pixels, again whenever their revision changes; entries of
@@ -122,8 +123,9 @@ class HudLayer {
   HudLayer& operator=(const HudLayer&) = delete;
 
   bool ready() const { return ready_; }
-  // Draws into the framebuffer that is bound now, of the frame's size.
-  void draw(Engine& engine, const FrameDescription& frame);
+  // Draws into the framebuffer that is bound now, of the frame's size; adds what it drew to
+  // `counts` when given.
+  void draw(Engine& engine, const FrameDescription& frame, DrawCounts* counts = nullptr);
   // The part of the frame (pixels, origin bottom-left) the HUD leaves in sight when an opaque
   // image with bars covers the whole screen (the scope's lens): the 3D view need not be drawn
   // under the bars. Nothing when no such image is shown.

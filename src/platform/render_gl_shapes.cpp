@@ -284,7 +284,7 @@ MeshData buildTerrainChunk(const TerrainData& t, float waterLevel, int x0, int z
 GpuMesh::GpuMesh(const MeshData& data) {
   if (data.indices.empty()) return;
   const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  upload(data.vertices.data(), data.vertices.size() * sizeof(Vertex), data.indices);
+  upload(data.vertices.data(), data.vertices.size() * sizeof(Vertex), data.vertices.size(), data.indices);
   attribute(0, 3, stride, offsetof(Vertex, position));
   attribute(1, 3, stride, offsetof(Vertex, normal));
   attribute(2, 2, stride, offsetof(Vertex, uv));
@@ -295,7 +295,7 @@ GpuMesh::GpuMesh(const MeshData& data) {
 GpuMesh::GpuMesh(const Mesh& mesh) {
   if (mesh.indices.empty()) return;
   const auto stride = static_cast<GLsizei>(sizeof(Mesh::Vertex));
-  upload(mesh.vertices.data(), mesh.vertices.size() * sizeof(Mesh::Vertex), mesh.indices);
+  upload(mesh.vertices.data(), mesh.vertices.size() * sizeof(Mesh::Vertex), mesh.vertices.size(), mesh.indices);
   attribute(0, 3, stride, offsetof(Mesh::Vertex, position));
   attribute(1, 3, stride, offsetof(Mesh::Vertex, normal));
   attribute(3, 4, stride, offsetof(Mesh::Vertex, color));
@@ -304,7 +304,7 @@ GpuMesh::GpuMesh(const Mesh& mesh) {
   glBindVertexArray(0);
 }
 
-void GpuMesh::upload(const void* vertices, size_t bytes, const std::vector<uint32_t>& indices) {
+void GpuMesh::upload(const void* vertices, size_t bytes, size_t vertexCount, const std::vector<uint32_t>& indices) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ebo_);
@@ -315,6 +315,7 @@ void GpuMesh::upload(const void* vertices, size_t bytes, const std::vector<uint3
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                GL_STATIC_DRAW);
   count_ = static_cast<GLsizei>(indices.size());
+  vertexCount_ = static_cast<GLsizei>(vertexCount);
 }
 
 void GpuMesh::attribute(GLuint index, GLint size, GLsizei stride, size_t offset) {
@@ -324,9 +325,10 @@ void GpuMesh::attribute(GLuint index, GLint size, GLsizei stride, size_t offset)
 
 GpuMesh::~GpuMesh() { release(); }
 
-GpuMesh::GpuMesh(GpuMesh&& o) noexcept : vao_(o.vao_), vbo_(o.vbo_), ebo_(o.ebo_), count_(o.count_) {
+GpuMesh::GpuMesh(GpuMesh&& o) noexcept
+    : vao_(o.vao_), vbo_(o.vbo_), ebo_(o.ebo_), count_(o.count_), vertexCount_(o.vertexCount_) {
   o.vao_ = o.vbo_ = o.ebo_ = 0;
-  o.count_ = 0;
+  o.count_ = o.vertexCount_ = 0;
 }
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
@@ -336,6 +338,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
     std::swap(vbo_, o.vbo_);
     std::swap(ebo_, o.ebo_);
     std::swap(count_, o.count_);
+    std::swap(vertexCount_, o.vertexCount_);
   }
   return *this;
 }
@@ -345,7 +348,7 @@ void GpuMesh::release() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ebo_) glDeleteBuffers(1, &ebo_);
   vao_ = vbo_ = ebo_ = 0;
-  count_ = 0;
+  count_ = vertexCount_ = 0;
 }
 
 void GpuMesh::draw() const {

@@ -51,6 +51,10 @@ Image OffscreenRenderer::capture(int frames) {
   return backend_->readPixels();
 }
 
+void OffscreenRenderer::countDraws(FrameDrawCounts* into) {
+  if (backend_) backend_->countDraws(into);
+}
+
 std::string OffscreenRenderer::deviceName() const { return backend_ ? backend_->deviceName() : std::string(); }
 
 bool saveScreenshot(const Image& image, const std::filesystem::path& path) {

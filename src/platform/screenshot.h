@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/render.h"
 
 namespace hunter {
 
@@ -28,6 +29,8 @@ class OffscreenRenderer {
   // it run without drawing, so a long settle costs little.
   Image capture(int frames = 1);
   std::string deviceName() const;
+  // What the drawn frames hand the driver, added to `into` (null: no more counting).
+  void countDraws(FrameDrawCounts* into);
 
  private:
   OffscreenRenderer(Engine& engine) : engine_(engine) {}

@@ -56,6 +56,27 @@ std::vector<std::string> namesOf(const std::vector<DrawItem>& items) {
   return out;
 }
 
+// Draw counts group a renderer under its top object, without the number or " (Clone)" that
+// copies of one thing carry.
+TEST(DrawGroups, AreTheTopObjectsNameWithoutCopyMarks) {
+  struct Case {
+    const char* top;
+    const char* child;  // null: the renderer sits on the top object
+    const char* group;
+  };
+  const Case cases[] = {
+      {"Props", "Tree 12", "Props"},     {"Meadow 0", "Grass", "Meadow"},    {"Deer (Clone)", nullptr, "Deer"},
+      {"Boar (Clone) 2", "Leg", "Boar"}, {"Tree 7 (Clone)", nullptr, "Tree"}, {"42", nullptr, "42"},
+      {"Player", "Rifle 3", "Player"},
+  };
+  Engine engine;
+  for (const Case& c : cases) {
+    GameObject& top = engine.createObject(c.top);
+    const GameObject& drawn = c.child ? engine.createObject(c.child, &engine.createObject("Mount", &top)) : top;
+    EXPECT_EQ(drawGroupOf(drawn), c.group) << c.top << " / " << (c.child ? c.child : "");
+  }
+}
+
 TEST(FrameDescription, CamerasInDepthOrderWithPixelViewports) {
   Engine engine;
   addCamera(engine, "late", 5);

@@ -26,6 +26,7 @@
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
 #include "platform/render.h"
+#include "platform/render_gl_internal.h"
 #include "platform/screenshot.h"
 #include "platform/ui.h"
 #include "platform/window_sdl.h"
@@ -189,6 +190,53 @@ TEST_F(RenderSmokeTest, ThermalFilterShowsAnimalsHotAndLaterCamerasDrawOverIt) {
   const Patch insetSky = patchOf(thermal, {20, 150, 280, 20});
   EXPECT_GT(luminance(insetSky.mean), 0.4f) << "the later camera was filtered too";
   EXPECT_GT(insetSky.mean.b, insetSky.mean.r);
+}
+
+// Each group counts what its renderers handed the driver in the frames drawn while counting: a
+// box is one draw of the unit box's triangles, under its top object's name; what the camera does
+// not see and frames drawn after counting stops add nothing.
+TEST_F(RenderSmokeTest, DrawCountsAddUpWhatEachGroupSubmitted) {
+  Engine engine;
+  std::string error;
+  auto shot = OffscreenRenderer::open(engine, 1280, 720, &error);
+  ASSERT_TRUE(shot) << error;
+  engine.createObject("Camera").addComponent<Camera>();
+  auto box = [&](const char* name, Vec3 at, GameObject* parent) -> GameObject& {
+    GameObject& o = engine.createObject(name, parent);
+    o.transform().setPosition(at);
+    o.addComponent<Renderer>("box", std::make_shared<Material>());
+    return o;
+  };
+  GameObject& stack = engine.createObject("Stack 2");
+  box("Crate", {-1, 0, 6}, &stack);
+  box("Lid", {0, 0.5f, 0}, &box("Crate", {1, 0, 6}, &stack));
+  box("Barrel 1", {0, 1.5f, 8}, nullptr);
+  box("Behind (Clone)", {0, 0, -6}, nullptr);
+  GameObject& canvas = engine.createObject("Hud");
+  canvas.addComponent<Canvas>();
+  GameObject& panel = engine.createObject("Panel", &canvas);
+  panel.addComponent<UiRect>().place({0, 0}, {100, 100}, {200, 50}, {0, 0});
+  panel.addComponent<UiImage>().color = {0, 0, 0, 0.5f};
+
+  FrameDrawCounts counts;
+  shot->countDraws(&counts);
+  shot->capture(3);  // the two frames before the picture are not drawn
+  shot->countDraws(nullptr);
+  shot->capture(1);
+
+  const gl::MeshData unit = gl::buildShape(gl::Shape::Box);
+  const auto triangles = static_cast<int64_t>(unit.indices.size() / 3);
+  const auto vertices = static_cast<int64_t>(unit.vertices.size());
+  ASSERT_TRUE(counts.count("Stack"));
+  EXPECT_EQ(counts["Stack"].draws, 3);
+  EXPECT_EQ(counts["Stack"].triangles, 3 * triangles);
+  EXPECT_EQ(counts["Stack"].vertices, 3 * vertices);
+  ASSERT_TRUE(counts.count("Barrel"));
+  EXPECT_EQ(counts["Barrel"].draws, 1);
+  EXPECT_FALSE(counts.count("Behind")) << "a box behind the camera was drawn";
+  EXPECT_EQ(counts["sky"].draws, 1);
+  ASSERT_TRUE(counts.count("hud"));
+  EXPECT_NEAR(counts["hud"].pixels, 200.0 * 50.0, 1.0);
 }
 
 TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
