@@ -72,10 +72,9 @@ def main():
         total_r += sr
         balance = (math.sqrt(pr) - math.sqrt(pl)) / (math.sqrt(pr) + math.sqrt(pl)) if pl + pr > 1e-12 else 0.0
         rows.append((w / args.rate, pl, pr, balance))
-        bar = " " * 10 + "|" + " " * 10
-        if pl + pr > 1e-9:
-            k = int(round(balance * 10))
-            bar = (" " * (10 + min(0, k)) + "#" * abs(k)).ljust(10) + "|" if k < 0 else " " * 10 + "|" + "#" * k
+        # Ten marks are a whole side; the bar grows from the middle towards the louder side.
+        k = int(round(balance * 10))
+        bar = " " * (10 + min(0, k)) + "#" * max(0, -k) + "|" + "#" * max(0, k)
         print(f"{w / args.rate:7.2f}  {db(pl):8.1f}  {db(pr):8.1f}  {balance:+6.2f}  {bar}")
     loud = sorted(rows, key=lambda r: -(r[1] + r[2]))[: args.top]
     print("loudest windows:")

@@ -145,31 +145,45 @@ std::vector<float> charge(uint32_t seed) {
   return s;
 }
 
-// The valley's bed: wind that rises and falls (whole cycles over the loop) and birds calling now
-// and then, a short trill each.
+// The valley's bed, in stereo: wind that rises and falls (whole cycles over the loop), each side
+// from its own noise so that it sounds wide rather than from a point, and birds calling now and
+// then, a short trill each, from one side or the other. Left and right interleaved.
 std::vector<float> ambient(uint32_t seed) {
   const float loop = 16.0f;
   Random rng(seed);
-  std::vector<float> wind = lowPass(lowPass(samplesOf({Layer{W::Noise, 0, 0, 0, loop + 2, 1.0f, 0, 0, 0}}, seed), 380), 600);
-  for (size_t i = 0; i < wind.size(); ++i) {
-    const float t = static_cast<float>(i) / kRate;
-    wind[i] *= 0.55f + 0.3f * std::sin(kTau * 2 * t / loop) + 0.15f * std::sin(kTau * 5 * t / loop + 1.3f);
-  }
-  normalise(wind, 0.35f);
-  std::vector<float> s = std::move(wind);
+  auto wind = [&](uint32_t noiseSeed) {
+    std::vector<float> w = lowPass(lowPass(samplesOf({Layer{W::Noise, 0, 0, 0, loop + 2, 1.0f, 0, 0, 0}}, noiseSeed), 380), 600);
+    for (size_t i = 0; i < w.size(); ++i) {
+      const float t = static_cast<float>(i) / kRate;
+      w[i] *= 0.55f + 0.3f * std::sin(kTau * 2 * t / loop) + 0.15f * std::sin(kTau * 5 * t / loop + 1.3f);
+    }
+    normalise(w, 0.35f);
+    return w;
+  };
+  std::vector<float> left = wind(seed), right = wind(seed + 101);
   for (int call = 0; call < 9; ++call) {
     const float at = rng.range(0.3f, loop - 1.2f);
     const float pitch = rng.range(2600.0f, 4400.0f), gain = rng.range(0.06f, 0.14f);
     const int notes = rng.range(3, 7);
+    const float side = rng.range(-0.9f, 0.9f);  // -1 left .. 1 right, balanced as the mixer pans
     std::vector<Layer> trill;
     for (int n = 0; n < notes; ++n) {
       const float up = rng.range(0.85f, 1.25f);
       trill.push_back(Layer{W::Sine, pitch * up, pitch * up * rng.range(1.05f, 1.3f), 0.085f * static_cast<float>(n),
                             0.06f, 1.0f, 0.006f, 0.02f, 8});
     }
-    mixInto(s, samplesOf(trill, seed + static_cast<uint32_t>(call)), at, gain);
+    const std::vector<float> song = samplesOf(trill, seed + static_cast<uint32_t>(call));
+    mixInto(left, song, at, gain * std::min(1.0f, 1.0f - side));
+    mixInto(right, song, at, gain * std::min(1.0f, 1.0f + side));
   }
-  return loopOf(std::move(s), loop);
+  left = loopOf(std::move(left), loop);
+  right = loopOf(std::move(right), loop);
+  std::vector<float> s(left.size() * 2);
+  for (size_t i = 0; i < left.size(); ++i) {
+    s[2 * i] = left[i];
+    s[2 * i + 1] = right[i];
+  }
+  return s;
 }
 
 GameSounds make(uint32_t seed) {
@@ -191,7 +205,7 @@ GameSounds make(uint32_t seed) {
   // The typewriter's second key: a shorter, brighter tap.
   s.keyClick2 = AudioClip::noiseBurst("key click 2", 0.012f, 0.25f, 90);
   s.charge = clip("charge", charge(seed));
-  s.ambient = clip("ambient", ambient(seed));
+  s.ambient = std::make_shared<AudioClip>("ambient", kRate, ambient(seed), 2);
   return s;
 }
 

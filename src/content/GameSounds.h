@@ -12,8 +12,8 @@ namespace hunter {
 struct GameSounds {
   std::shared_ptr<AudioClip> shot, reload, headShot, bodyShot, deerDeath, doeDeath, roar, playerDie, detect, button,
       alert, keyClick, keyClick2;
-  // Loops: a charging animal's gallop and breath, and the valley's wind and birds. Each ends
-  // where it starts, so a looping source plays it without a click.
+  // Loops: a charging animal's gallop and breath, and the valley's wind and birds (in stereo).
+  // Each ends where it starts, so a looping source plays it without a click.
   std::shared_ptr<AudioClip> charge, ambient;
 };
 

@@ -44,12 +44,33 @@ TEST_P(GameSound, IsTheSameForASeedBoundedAudibleAndOfItsLength) {
   EXPECT_GT(peak, 0.2f) << "too quiet to hear";
   EXPECT_GT(rms(clip->samples(), 0, clip->sampleCount()), 0.01f);
   if (c.loops) {
-    // The last sample leads into the first as smoothly as neighbours inside do.
+    // On each side, the last sample leads into the first as smoothly as neighbours inside do.
     const auto& s = clip->samples();
-    float inside = 0;
-    for (size_t i = 1; i < s.size(); ++i) inside = std::max(inside, std::fabs(s[i] - s[i - 1]));
-    EXPECT_LE(std::fabs(s.front() - s.back()), inside);
+    const auto ch = static_cast<size_t>(clip->channels());
+    for (size_t side = 0; side < ch; ++side) {
+      float inside = 0;
+      for (size_t i = side + ch; i < s.size(); i += ch) inside = std::max(inside, std::fabs(s[i] - s[i - ch]));
+      EXPECT_LE(std::fabs(s[side] - s[s.size() - ch + side]), inside) << "side " << side;
+    }
   }
+}
+
+// The valley's bed is wide: two sides as loud as each other, but not the same signal (a mono
+// bed copied to both would measure a correlation of 1).
+TEST(AmbientBedSound, IsStereoWithSidesOfTheirOwn) {
+  const auto clip = makeGameSounds(3).ambient;
+  ASSERT_EQ(clip->channels(), 2);
+  const auto& s = clip->samples();
+  double ll = 0, rr = 0, lr = 0;
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    ll += double(s[i]) * s[i];
+    rr += double(s[i + 1]) * s[i + 1];
+    lr += double(s[i]) * s[i + 1];
+  }
+  ASSERT_GT(ll, 0);
+  ASSERT_GT(rr, 0);
+  EXPECT_NEAR(10 * std::log10(ll / rr), 0.0, 1.5) << "one side louder by that many dB";
+  EXPECT_LT(std::fabs(lr / std::sqrt(ll * rr)), 0.8) << "the sides are nearly the same signal";
 }
 
 INSTANTIATE_TEST_SUITE_P(
