@@ -5,6 +5,7 @@
 #include "animals/Patrol.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "state/GameManager.h"
 
 namespace hunter {
@@ -55,16 +56,32 @@ void AnimalPoser::lateUpdate() {
   apply();
 }
 
+bool AnimalPoser::drawing() const {
+  RenderSystem* render = engine().findService<RenderSystem>();
+  return render && !render->nullBackend();
+}
+
 void AnimalPoser::apply() {
-  const std::array<Mat4, kBoneCount> bones = boneMatrices(*plan, pose_);
-  for (const Ref<Renderer>& r : bodies)
-    if (Renderer* body = r.get()) body->pose.assign(bones.begin(), bones.end());
+  const bool drawn = !bodies.empty() && drawing();
+  BoneSet wanted = kAllBones;
+  if (!drawn) {
+    wanted = 0;
+    for (const ZoneFollow& z : zones) wanted |= boneBit(z.bone);
+  }
+  const std::array<Mat4, kBoneCount> bones = boneMatrices(*plan, pose_, wanted);
+  if (drawn)
+    for (const Ref<Renderer>& r : bodies)
+      if (Renderer* body = r.get()) body->pose.assign(bones.begin(), bones.end());
   for (const ZoneFollow& z : zones) {
     GameObject* zone = z.zone.get();
     if (!zone) continue;
     const Mat4& m = bones[static_cast<size_t>(boneIndex(z.bone))];
-    zone->transform().setLocalPosition(Vec3(m * Vec4(z.rest, 1)));
-    zone->transform().setLocalRotation(glm::quat_cast(glm::mat3(m)));
+    // A zone that stays put is not written: an unchanged transform spares the physics sync.
+    Transform& t = zone->transform();
+    const Vec3 p(m * Vec4(z.rest, 1));
+    const Quat q = glm::quat_cast(glm::mat3(m));
+    if (t.localPosition() != p) t.setLocalPosition(p);
+    if (t.localRotation() != glm::normalize(q)) t.setLocalRotation(q);  // it keeps the normalised value
   }
 }
 

@@ -3,6 +3,7 @@
 // gait comes from its Animator's state (or its clip player's clip), changes of gait blend over a
 // quarter of a second, and the pose goes to the renderers that draw the body and to the zone
 // colliders, which follow their bones. A running attacker charges once the player has fired.
+// Without a renderer that draws (headless), only the bones the zones hang on are posed.
 #include <memory>
 #include <vector>
 
@@ -34,11 +35,16 @@ class AnimalPoser : public BehaviourOf<AnimalPoser> {
 
   Gait gait() const { return gait_; }
   const BodyPose& pose() const { return pose_; }
+  // The bone matrices of the body as drawn now (what a drawing renderer's pose holds).
+  std::array<Mat4, kBoneCount> drawnBones() const { return boneMatrices(*plan, pose_); }
 
  private:
   // The gait the animation state asks for, and seconds into it.
   std::pair<Gait, float> wanted() const;
   void apply();
+
+  // Whether anything will draw the bodies this frame (a window, a screenshot), not the null renderer.
+  bool drawing() const;
 
   Gait gait_ = Gait::Idle;
   BodyPose pose_;

@@ -166,6 +166,17 @@ BodyPose blendPoses(const BodyPose& a, const BodyPose& b, float w) {
 }
 
 std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& pose) {
+  return boneMatrices(plan, pose, kAllBones);
+}
+
+std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& pose, BoneSet wanted) {
+  // A bone's matrix is built on its parent's: the wanted bones bring their ancestors along.
+  // Children come after their parents, so one walk from the last bone back collects them.
+  BoneSet needed = wanted & kAllBones;
+  for (int i = kBoneCount - 1; i >= 0; --i) {
+    const int parent = plan.bones[static_cast<size_t>(i)].parent;
+    if ((needed >> i & 1u) && parent >= 0) needed |= 1u << parent;
+  }
   const Vec3 pivot = plan.bone(Bone::Pelvis).joint;
   // Lying on its side, the body's middle rests half its width above the ground.
   const float drop = pose.sink * std::max(plan.body.centre.y - plan.size.x * 0.45f, 0.0f);
@@ -173,9 +184,11 @@ std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& 
                     glm::rotate(Mat4(1), glm::radians(pose.roll), Vec3(0, 0, 1)) *
                     glm::rotate(Mat4(1), glm::radians(pose.pitch), Vec3(1, 0, 0)) * glm::translate(Mat4(1), -pivot);
   std::array<Mat4, kBoneCount> world{};
-  std::array<Mat4, kBoneCount> skin{};
+  std::array<Mat4, kBoneCount> skin;
+  skin.fill(Mat4(1));
   // Parents come before their children in the bone list.
   for (int i = 0; i < kBoneCount; ++i) {
+    if (!(needed >> i & 1u)) continue;
     const BoneRest& b = plan.bones[static_cast<size_t>(i)];
     const Vec3& e = pose.turn[static_cast<size_t>(i)];
     const Mat4 r = glm::rotate(Mat4(1), glm::radians(e.y), Vec3(0, 1, 0)) *
@@ -184,7 +197,7 @@ std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& 
     const Mat4 parent = b.parent < 0 ? root : world[static_cast<size_t>(b.parent)];
     const Vec3 from = b.parent < 0 ? Vec3(0) : plan.bones[static_cast<size_t>(b.parent)].joint;
     world[static_cast<size_t>(i)] = parent * glm::translate(Mat4(1), b.joint - from) * r;
-    skin[static_cast<size_t>(i)] = world[static_cast<size_t>(i)] * glm::translate(Mat4(1), -b.joint);
+    if (wanted >> i & 1u) skin[static_cast<size_t>(i)] = world[static_cast<size_t>(i)] * glm::translate(Mat4(1), -b.joint);
   }
   return skin;
 }

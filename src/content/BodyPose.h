@@ -2,6 +2,7 @@
 // Poses of a body plan's skeleton: one per gait at a time into it, blends between two, and the
 // bone matrices a renderer's pose and the zone colliders take from a pose.
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "content/BodyPlan.h"
@@ -31,5 +32,13 @@ BodyPose blendPoses(const BodyPose& from, const BodyPose& to, float w);
 
 // Per bone, from the body as built to the body posed (what Renderer::pose holds).
 std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& pose);
+
+// A set of bones, one bit per boneIndex.
+using BoneSet = uint32_t;
+inline constexpr BoneSet kAllBones = (1u << kBoneCount) - 1;
+constexpr BoneSet boneBit(Bone b) { return 1u << boneIndex(b); }
+// The same matrices for the bones in `wanted` only (the others stay identity), with the same
+// arithmetic, so each one equals its entry in the full set exactly.
+std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& pose, BoneSet wanted);
 
 }  // namespace hunter

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "platform/app_services.h"
@@ -61,6 +62,8 @@ Engine::~Engine() {
       destroyNow(*o);
     }
   objects_.clear();
+  servicesClosing_ = true;
+  serviceCache_.clear();
   services_.clear();
   t_current = previousCurrent_;
 }
@@ -108,6 +111,8 @@ GameObject& Engine::newObject(std::string name, GameObject* parent, bool isTempl
     objects_.push_back(o);
   }
   o->id_ = {index, g_nextObjectSerial++};
+  static const TagId untagged = internTag("Untagged");
+  fileUnderTag(*o, untagged);
   o->isTemplate_ = isTemplate || (parent && parent->isTemplate_);
   ++liveObjects_;
   if (parent) {
@@ -118,6 +123,31 @@ GameObject& Engine::newObject(std::string name, GameObject* parent, bool isTempl
   return *o;
 }
 
+size_t Engine::nextServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void Engine::fileUnderTag(GameObject& o, TagId tag) {
+  if (o.tagId_ == tag) return;
+  unfileTag(o);
+  if (tag >= tagged_.size()) tagged_.resize(tag + 1);
+  o.tagId_ = tag;
+  o.tagListIndex_ = static_cast<uint32_t>(tagged_[tag].size());
+  tagged_[tag].push_back(&o);
+}
+
+void Engine::unfileTag(GameObject& o) {
+  if (o.tagId_ == kNoSuchTag) return;
+  // Swap-remove, so destroying a scene of n objects with one tag costs n, not n squared.
+  std::vector<GameObject*>& list = tagged_[o.tagId_];
+  GameObject* last = list.back();
+  list[o.tagListIndex_] = last;
+  last->tagListIndex_ = o.tagListIndex_;
+  list.pop_back();
+  o.tagId_ = kNoSuchTag;
+}
+
 GameObject& Engine::createObject(std::string name, GameObject* parent) { return newObject(std::move(name), parent, false); }
 
 GameObject& Engine::createTemplate(std::string name) { return newObject(std::move(name), nullptr, true); }
@@ -126,6 +156,7 @@ GameObject& Engine::cloneTree(const GameObject& original, GameObject* parent,
                               std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
   GameObject& copy = newObject(original.name_, nullptr, false);
   copy.tag_ = original.tag_;
+  fileUnderTag(copy, original.tagId_);
   copy.layer_ = original.layer_;
   copy.activeSelf_ = original.activeSelf_;
   copy.survivesSceneSwitch_ = false;
@@ -213,16 +244,16 @@ void Engine::endBatch() {
   std::vector<std::pair<ObjectId, uint32_t>> comps;
   comps.swap(batchComponents_);
   for (auto [id, slot] : comps)
-    if (auto* b = dynamic_cast<Behaviour*>(detail::resolveComponent(id, slot))) behaviourActivityChanged(*b);
+    if (auto* b = detail::castComponent<Behaviour>(detail::resolveComponent(id, slot))) behaviourActivityChanged(*b);
 }
 
 void Engine::componentAttached(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = detail::castComponent<Behaviour>(&c)) {
     b->listIndex_ = static_cast<uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
   }
   c.onAttached();
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = detail::castComponent<Behaviour>(&c)) {
     if (batchDepth_ > 0)
       batchComponents_.push_back({c.owner_->id_, c.slot_});
     else
@@ -236,7 +267,7 @@ void Engine::activationChanged(GameObject& object, bool nowActive) {
     Component* c = object.components_[i].get();
     if (!c) continue;
     c->onActiveInHierarchyChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = detail::castComponent<Behaviour>(c)) {
       if (!nowActive) scheduler_.stopSequences(*b, {});
       if (batchDepth_ == 0)
         behaviourActivityChanged(*b);
@@ -296,16 +327,24 @@ void Engine::forEachRunningBehaviour(Fn&& fn) {
   }
 }
 
-GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (GameObject* o : objects_)
-    if (o && o->activeInHierarchy_ && !o->destroyRequested_ && o->tag_ == tag) return o;
-  return nullptr;
+GameObject* Engine::findWithTag(std::string_view tag) const { return findWithTag(lookupTag(tag)); }
+
+GameObject* Engine::findWithTag(TagId tag) const {
+  if (tag >= tagged_.size()) return nullptr;
+  // The first in creation order, as a walk of the whole slot table would find it.
+  GameObject* first = nullptr;
+  for (GameObject* o : tagged_[tag])
+    if (o->activeInHierarchy_ && !o->destroyRequested_ && (!first || o->id_.index < first->id_.index)) first = o;
+  return first;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (GameObject* o : objects_)
-    if (o && o->activeInHierarchy_ && !o->destroyRequested_ && o->tag_ == tag) out.push_back(o);
+  const TagId id = lookupTag(tag);
+  if (id >= tagged_.size()) return out;
+  for (GameObject* o : tagged_[id])
+    if (o->activeInHierarchy_ && !o->destroyRequested_) out.push_back(o);
+  std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->id_.index < b->id_.index; });
   return out;
 }
 
@@ -504,7 +543,7 @@ void Engine::processDestroyQueue() {
 }
 
 void Engine::destroyComponentNow(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = detail::castComponent<Behaviour>(&c)) {
     if (b->enableCalled_) {
       b->enableCalled_ = false;
       b->onDisable();
@@ -539,6 +578,7 @@ void Engine::destroyNow(GameObject& object) {
     v.erase(std::remove(v.begin(), v.end(), &object), v.end());
   }
   for (GameObject* k : object.children_) k->parent_ = nullptr;
+  unfileTag(object);
   objects_[id.index] = nullptr;
   freeObjectSlots_.push_back(id.index);
   --liveObjects_;
@@ -549,21 +589,21 @@ void Engine::destroyNow(GameObject& object) {
 void Engine::deliverTriggerEnter(GameObject& receiver, Collider& other) {
   if (!receiver.activeInHierarchy_) return;
   for (size_t i = 0; i < receiver.components_.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(receiver.components_[i].get()))
+    if (auto* b = detail::castComponent<Behaviour>(receiver.components_[i].get()))
       if (b->started_ || b->created_) b->onTriggerEnter(other);
 }
 
 void Engine::deliverTriggerExit(GameObject& receiver, Collider& other) {
   if (!receiver.activeInHierarchy_) return;
   for (size_t i = 0; i < receiver.components_.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(receiver.components_[i].get()))
+    if (auto* b = detail::castComponent<Behaviour>(receiver.components_[i].get()))
       if (b->started_ || b->created_) b->onTriggerExit(other);
 }
 
 void Engine::deliverCollisionEnter(GameObject& receiver, const Collision& collision) {
   if (!receiver.activeInHierarchy_) return;
   for (size_t i = 0; i < receiver.components_.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(receiver.components_[i].get()))
+    if (auto* b = detail::castComponent<Behaviour>(receiver.components_[i].get()))
       if (b->started_ || b->created_) b->onCollisionEnter(collision);
 }
 

@@ -123,6 +123,7 @@ class Engine {
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   // A name, or a path "a/b/c" from a root object.
   GameObject* find(std::string_view nameOrPath) const;
+  GameObject* findWithTag(TagId tag) const;
   template <class T>
   T* findObjectOfType() const {
     for (GameObject* o : objects_)
@@ -134,8 +135,7 @@ class Engine {
   std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;
     for (GameObject* o : objects_)
-      if (o && o->activeInHierarchy() && !o->isDestroyed())
-        for (T* t : o->getComponents<T>()) out.push_back(t);
+      if (o && o->activeInHierarchy() && !o->isDestroyed()) o->appendComponents(out);
     return out;
   }
   // Every live object, templates included, in creation order (null entries are free slots).
@@ -166,23 +166,36 @@ class Engine {
   // Services found by type.
   template <class T>
   T& service() {
-    for (auto& s : services_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    if (T* t = findService<T>()) return *t;
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     services_.push_back(std::move(owned));
     return ref;
   }
+  // Looked up every frame by many behaviours: the answer per type is kept in a table, which a
+  // new service clears (it may be the first of its type, or a better match for a base type).
   template <class T>
   T* findService() const {
+    static const size_t slot = nextServiceSlot();
+    if (slot < serviceCache_.size() && serviceCache_[slot].known && !servicesClosing_)
+      return static_cast<T*>(serviceCache_[slot].service);
+    T* found = nullptr;
     for (auto& s : services_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        found = t;
+        break;
+      }
+    if (found && !servicesClosing_) {
+      if (slot >= serviceCache_.size()) serviceCache_.resize(slot + 1);
+      serviceCache_[slot] = {true, found};
+    }
+    return found;
   }
   template <class T>
   T& installService(std::unique_ptr<T> s) {
     T& ref = *s;
     services_.push_back(std::move(s));
+    serviceCache_.clear();
     return ref;
   }
 
@@ -204,6 +217,10 @@ class Engine {
   friend Component* detail::resolveComponent(ObjectId, uint32_t);
 
   GameObject& newObject(std::string name, GameObject* parent, bool isTemplate);
+  // Moves the object to the list of objects tagged `tag` (tag lookups read only that list).
+  void fileUnderTag(GameObject& object, TagId tag);
+  void unfileTag(GameObject& object);
+  static size_t nextServiceSlot();
   GameObject& cloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
   void componentAttached(Component& c);
   void activationChanged(GameObject& object, bool nowActive);
@@ -228,9 +245,16 @@ class Engine {
   std::filesystem::path assetsDir_;
   bool openUrlsForReal_ = false;
   std::vector<std::unique_ptr<EngineService>> services_;
+  struct CachedService {
+    bool known = false;
+    void* service = nullptr;
+  };
+  mutable std::vector<CachedService> serviceCache_;  // by the type's slot (nextServiceSlot)
+  bool servicesClosing_ = false;  // services are being destroyed: look them up the long way
 
   std::vector<GameObject*> objects_;  // slot table; index = ObjectId::index
   std::vector<uint32_t> freeObjectSlots_;
+  std::vector<std::vector<GameObject*>> tagged_;  // by tag id; each list in no particular order
   size_t liveObjects_ = 0;
   std::vector<Behaviour*> behaviours_;  // every attached behaviour, in attach order
   bool behavioursHaveHoles_ = false;

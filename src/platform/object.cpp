@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/engine.h"
 #include "platform/layers.h"
@@ -23,11 +26,58 @@ std::string demangle(const char* mangled) {
 ObjectId idOf(const GameObject* object) { return object ? object->id() : ObjectId{}; }
 uint32_t slotOf(const Component* c) { return c->slot_; }
 ObjectId ownerIdOf(const Component* c) { return c->owner_ ? c->owner_->id() : ObjectId{}; }
+
+uint32_t componentClassId(const std::type_info& type) {
+  static std::mutex lock;
+  static std::unordered_map<std::type_index, uint32_t> ids;
+  std::lock_guard<std::mutex> hold(lock);
+  auto [it, added] = ids.try_emplace(std::type_index(type), static_cast<uint32_t>(ids.size() + 1));
+  return it->second;
+}
 }  // namespace detail
+
+namespace {
+// Process-wide, like the object serials: a tag keeps its number across engines.
+struct TagTable {
+  std::mutex lock;
+  // Transparent hashing, so a lookup by string_view builds no string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TagId, Hash, std::equal_to<>> ids;
+};
+TagTable& tagTable() {
+  static TagTable table;
+  return table;
+}
+}  // namespace
+
+TagId internTag(std::string_view tag) {
+  TagTable& t = tagTable();
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (auto it = t.ids.find(tag); it != t.ids.end()) return it->second;
+  const TagId id = static_cast<TagId>(t.ids.size());
+  t.ids.emplace(std::string(tag), id);
+  return id;
+}
+
+TagId lookupTag(std::string_view tag) {
+  TagTable& t = tagTable();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto it = t.ids.find(tag);
+  return it == t.ids.end() ? kNoSuchTag : it->second;
+}
 
 // ---- Transform
 
-void Transform::changed() { ++owner_->engine_->transformEpoch_; }
+void Transform::changed() { changedAt_ = ++owner_->engine_->transformEpoch_; }
+
+uint64_t Transform::lastChangeInChain() const {
+  uint64_t last = changedAt_;
+  for (const GameObject* p = owner_->parent_; p; p = p->parent_) last = std::max(last, p->transform_.changedAt_);
+  return last;
+}
 
 void Transform::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
@@ -239,6 +289,7 @@ Engine& Component::engine() const { return *owner_->engine_; }
 const std::string& Component::name() const { return owner_->name_; }
 const std::string& Component::tag() const { return owner_->tag_; }
 bool Component::compareTag(std::string_view t) const { return owner_->tag_ == t; }
+bool Component::compareTag(TagId t) const { return owner_->tagId_ == t; }
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -255,6 +306,12 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 }
 
 GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string tag) {
+  const TagId id = internTag(tag);
+  tag_ = std::move(tag);
+  engine_->fileUnderTag(*this, id);
+}
 
 void GameObject::setLayer(int layer) {
   if (layer < 0 || layer >= layers::kCount) {
@@ -278,6 +335,7 @@ void GameObject::setLayer(std::string_view layerName) {
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   c->slot_ = static_cast<uint32_t>(components_.size());
+  c->classId_ = detail::componentClassId(typeid(*c));
   Component& ref = *c;
   components_.push_back(std::move(c));
   engine_->componentAttached(ref);

@@ -2,6 +2,8 @@
 // Scene objects, their transforms and their components. An object has a name, a tag, a layer,
 // an active-self flag, a transform in a parent/child tree and a list of components. Objects are
 // created, instantiated and destroyed through the Engine (engine.h), which owns them.
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +24,19 @@ enum class Space { Self, World };
 
 namespace detail {
 std::string demangle(const char* mangled);
-}
+// A small number for each component class, given when the first component of the class is
+// attached; the cast tables below are indexed by it.
+uint32_t componentClassId(const std::type_info& type);
+}  // namespace detail
+
+// Tags are interned: each distinct text gets a number once, and objects keep, compare and index
+// their tag by it. Scene data still names tags by text.
+using TagId = uint32_t;
+inline constexpr TagId kNoSuchTag = UINT32_MAX;
+// The number of `tag`, given on first use.
+TagId internTag(std::string_view tag);
+// The number of `tag` if any object was ever given it, else kNoSuchTag.
+TagId lookupTag(std::string_view tag);
 
 // Position, rotation and scale relative to the parent, plus the tree. World values are derived
 // from the parent chain on demand.
@@ -88,11 +102,17 @@ class Transform {
   void setSiblingIndex(int index);
   bool isChildOf(const Transform& other) const;
 
+  // The engine's transform epoch at the last change of this transform or any of its parents (0:
+  // never changed since it was made): a cache of a world pose taken at epoch E is still right
+  // while this is at most E.
+  uint64_t lastChangeInChain() const;
+
  private:
   friend class GameObject;
   friend class Engine;
   void changed();
   GameObject* owner_ = nullptr;
+  uint64_t changedAt_ = 0;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
@@ -114,6 +134,7 @@ class Component {
   const std::string& name() const;
   const std::string& tag() const;
   bool compareTag(std::string_view tag) const;
+  bool compareTag(TagId tag) const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -129,6 +150,8 @@ class Component {
   virtual std::unique_ptr<Component> clone() const = 0;
   // For diagnostics: the class name, as shown in error messages.
   virtual const char* typeName() const = 0;
+  // The number of this component's class (detail::componentClassId); 0 until it is attached.
+  uint32_t classId() const { return classId_; }
 
  protected:
   friend class GameObject;
@@ -145,8 +168,38 @@ class Component {
  private:
   GameObject* owner_ = nullptr;
   uint32_t slot_ = 0;
+  uint32_t classId_ = 0;
   bool enabled_ = true;
 };
+
+namespace detail {
+inline constexpr int32_t kCastNotTried = INT32_MIN;
+inline constexpr int32_t kCastFails = INT32_MIN + 1;
+
+// Whether a component of a given class is a T, and where its T part sits, is the same for every
+// component of that class: dynamic_cast answers once per class and a table per T keeps the
+// answer, so lookups every frame cost an index instead of a walk of the class tree.
+template <class T>
+T* castComponent(Component* c) {
+  using U = std::remove_const_t<T>;
+  if constexpr (std::is_same_v<U, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    const uint32_t id = c->classId();
+    if (id == 0) return dynamic_cast<U*>(c);
+    // Per thread, so engines on other threads (tests) never share a table being grown.
+    thread_local std::vector<int32_t> offsets;
+    if (id >= offsets.size()) offsets.resize(id + 1, kCastNotTried);
+    int32_t& offset = offsets[id];
+    if (offset == kCastNotTried) {
+      U* t = dynamic_cast<U*>(c);
+      offset = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : kCastFails;
+    }
+    return offset == kCastFails ? nullptr : reinterpret_cast<U*>(reinterpret_cast<char*>(c) + offset);
+  }
+}
+}  // namespace detail
 
 template <class Derived, class Base = Component>
 class Clonable : public Base {
@@ -175,8 +228,10 @@ class GameObject {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
+  TagId tagId() const { return tagId_; }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  bool compareTag(TagId tag) const { return tagId_ == tag; }
   int layer() const { return layer_; }
   void setLayer(int layer);
   void setLayer(std::string_view layerName);
@@ -203,15 +258,20 @@ class GameObject {
   template <class T>
   T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::castComponent<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    appendComponents(out);
     return out;
+  }
+  // Adds this object's components of type T to `out`, in attach order.
+  template <class T>
+  void appendComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (auto* t = detail::castComponent<T>(c.get())) out.push_back(t);
   }
   // This object, then its parents.
   template <class T>
@@ -253,8 +313,7 @@ class GameObject {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    appendComponents(out);
     for (GameObject* child : children_) child->collectInChildren<T>(out, includeInactive);
   }
 
@@ -262,6 +321,8 @@ class GameObject {
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
+  TagId tagId_ = kNoSuchTag;  // set when the engine files the new object under its tag
+  uint32_t tagListIndex_ = 0;  // where it sits in the engine's list of objects with its tag
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

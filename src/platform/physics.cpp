@@ -216,17 +216,28 @@ void PhysicsWorldImpl::processStructure() {
 
 void PhysicsWorldImpl::syncPoses() {
   ++stats.poseSyncs;
+  const uint64_t now = engine.transformEpoch();
+  // An entry whose transforms have not changed since it was last compared is skipped: the
+  // comparison below would find its pose equal again.
+  auto unchanged = [](uint64_t checkedAt, const Transform& t) { return checkedAt != 0 && t.lastChangeInChain() <= checkedAt; };
   for (size_t bi = 0; bi < bodies.size(); ++bi) {
     BodyEntry& b = bodies[bi];
     if (!b.live) continue;
     const Rigidbody& rb = *b.rb;
-    const Pose wp = worldPose(rb.transform());
-    const bool scaleChanged = wp.scale != b.objectScale;
+    const bool bodyUnchanged = unchanged(b.poseCheckedAt, rb.transform());
+    Pose wp;
+    if (bodyUnchanged) {
+      wp.scale = b.objectScale;
+    } else {
+      wp = worldPose(rb.transform());
+      b.poseCheckedAt = now;
+    }
+    const bool scaleChanged = !bodyUnchanged && wp.scale != b.objectScale;
     if (scaleChanged) {
       b.objectScale = wp.scale;
       b.comOffset = toBt(wp.scale * rb.centerOfMass_);
     }
-    if (scaleChanged || wp.position != b.objectPosition || wp.rotation != b.objectRotation) {
+    if (!bodyUnchanged && (scaleChanged || wp.position != b.objectPosition || wp.rotation != b.objectRotation)) {
       b.objectPosition = wp.position;
       b.objectRotation = wp.rotation;
       const btTransform frame = bodyFrame(b);
@@ -244,6 +255,8 @@ void PhysicsWorldImpl::syncPoses() {
       const Collider& c = *e.collider;
       e.layerBit = layers::bit(c.gameObject().layer());
       bits |= e.layerBit;
+      if (unchanged(e.poseCheckedAt, c.transform())) continue;
+      e.poseCheckedAt = now;
       const Pose rel = poseUnder(c.transform(), rb.transform(), wp.scale);
       if (rel.position == e.sourcePosition && rel.rotation == e.sourceRotation && rel.scale == e.builtScale) continue;
       e.sourcePosition = rel.position;
@@ -270,6 +283,8 @@ void PhysicsWorldImpl::syncPoses() {
     if (!e.live || !e.object) continue;
     const Collider& c = *e.collider;
     e.layerBit = layers::bit(c.gameObject().layer());
+    if (unchanged(e.poseCheckedAt, c.transform())) continue;
+    e.poseCheckedAt = now;
     const Pose wp = worldPose(c.transform());
     if (wp.position == e.sourcePosition && wp.rotation == e.sourceRotation &&
         (wp.scale == e.builtScale || e.info.kind == ShapeKind::Terrain))

@@ -198,6 +198,7 @@ void PhysicsWorldImpl::rebuildShape(int idx) {
 void PhysicsWorldImpl::placeCollider(int idx) {
   ColliderEntry& e = colliders[idx];
   const Collider& c = *e.collider;
+  e.poseCheckedAt = 0;  // placed anew (perhaps under another body): the next sync compares it
   if (e.body >= 0 && !e.trigger) {
     BodyEntry& b = bodies[e.body];
     Pose rel = poseUnder(c.transform(), b.rb->transform(), b.objectScale);

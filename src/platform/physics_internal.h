@@ -30,7 +30,7 @@ struct Handle {
   ObjectId id;
   uint32_t slot = 0;
   static Handle of(const T* c) { return c ? Handle{detail::ownerIdOf(c), detail::slotOf(c)} : Handle{}; }
-  T* get() const { return dynamic_cast<T*>(detail::resolveComponent(id, slot)); }
+  T* get() const { return detail::castComponent<T>(detail::resolveComponent(id, slot)); }
 };
 
 inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
@@ -94,6 +94,9 @@ struct ColliderEntry {
   // unchanged, the sync skips building and comparing Bullet transforms.
   Vec3 sourcePosition{0};
   Quat sourceRotation{0, 0, 0, 0};
+  // The transform epoch when the sync last compared the pose (0: never): while no transform on
+  // the collider's parent chain changed since, the comparison would find it equal again.
+  uint64_t poseCheckedAt = 0;
   uint32_t queryStamp = 0;
 };
 
@@ -192,6 +195,7 @@ struct BodyEntry {
   Vec3 objectScale{1};
   btVector3 preStepVelocity{0, 0, 0};
   bool nested = false;  // has a Rigidbody above it
+  uint64_t poseCheckedAt = 0;  // as ColliderEntry::poseCheckedAt, for the body's own transform
 };
 
 // A touching pair of colliders, identified by serials (lo < hi) and with their slots at the time.

@@ -27,6 +27,9 @@ ObjectId remapForClone(ObjectId id);
 ObjectId idOf(const GameObject* object);
 uint32_t slotOf(const Component* component);
 ObjectId ownerIdOf(const Component* component);
+// The component as a T, or null (object.h): dynamic_cast's answer, looked up per class.
+template <class T>
+T* castComponent(Component* component);
 }  // namespace detail
 
 // A checked reference to a scene object.
@@ -73,7 +76,7 @@ class Ref {
   Ref& operator=(const Ref& other) = default;
   Ref& operator=(Ref&&) noexcept = default;
 
-  T* get() const { return dynamic_cast<T*>(detail::resolveComponent(id_, slot_)); }
+  T* get() const { return detail::castComponent<T>(detail::resolveComponent(id_, slot_)); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -17,6 +17,7 @@
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "state/GameLayers.h"
 #include "state/GameManager.h"
 
@@ -32,6 +33,28 @@ struct ZoneCase {
 
 std::string zoneCaseName(const ::testing::TestParamInfo<ZoneCase>& info) {
   return std::string(info.param.species) + "_" + info.param.state;
+}
+
+// Draws nothing, but is not the null renderer: the animals are posed for it as for a window.
+class DrawingStandIn final : public RenderBackend {
+ public:
+  const char* name() const override { return "drawing stand-in"; }
+  void render(Engine&, const FrameDescription&) override {}
+};
+
+// An animal of `c`'s species showing `c`'s state for 20 frames, its rules standing aside.
+GameObject& showAnimal(Engine& engine, const ZoneCase& c) {
+  gameLayers::nameAll();
+  AnimalLook look;
+  look.species = c.species;
+  look.name = c.species;
+  GameObject& tmpl = makeDeerTemplate(engine, look);
+  GameObject& animal = engine.instantiate(tmpl, Vec3(0), identityRotation());
+  engine.destroy(tmpl);
+  animal.getComponent<Patrol>()->setEnabled(false);
+  animal.getComponent<Animator>()->play(c.state);
+  engine.runFrames(20);
+  return animal;
 }
 
 // What the player sees along a ray: the posed flesh (ears, eyes, antlers and tusks aside),
@@ -81,17 +104,8 @@ class ZonesOnTheDrawnBody : public ::testing::TestWithParam<ZoneCase> {};
 TEST_P(ZonesOnTheDrawnBody, ARayAtTheHeadTakesTheHeadZoneAndAtTheBodyTheTargetZone) {
   const ZoneCase& c = GetParam();
   Engine engine;
-  gameLayers::nameAll();
-  AnimalLook look;
-  look.species = c.species;
-  look.name = c.species;
-  GameObject& tmpl = makeDeerTemplate(engine, look);
-  GameObject& animal = engine.instantiate(tmpl, Vec3(0), identityRotation());
-  engine.destroy(tmpl);
-  // The rules stand aside: the animal shows the state the case asks for.
-  animal.getComponent<Patrol>()->setEnabled(false);
-  animal.getComponent<Animator>()->play(c.state);
-  engine.runFrames(20);
+  engine.service<RenderSystem>().setBackend(std::make_unique<DrawingStandIn>());
+  GameObject& animal = showAnimal(engine, c);
 
   const AnimalPoser* poser = animal.getComponent<AnimalPoser>();
   ASSERT_NE(poser, nullptr);
@@ -134,6 +148,33 @@ TEST_P(ZonesOnTheDrawnBody, ARayAtTheHeadTakesTheHeadZoneAndAtTheBodyTheTargetZo
   // And the zones stay on the animal: a shot beside it is not taken.
   EXPECT_GE(static_cast<float>(takenOnTheBody) / static_cast<float>(takenAnywhere), 0.8f)
       << takenAnywhere - takenOnTheBody << " of " << takenAnywhere << " rays that took a zone missed the drawn animal";
+}
+
+// Headless, only the bones the zones hang on are posed and no renderer gets a pose; the zones
+// must stand exactly where they stand when the body is drawn, or shots would differ.
+TEST_P(ZonesOnTheDrawnBody, StandExactlyWhereTheyDoWhenNothingIsDrawn) {
+  const ZoneCase& c = GetParam();
+  auto zonesOf = [&](bool drawn, bool& posedForDrawing) {
+    Engine engine;
+    if (drawn) engine.service<RenderSystem>().setBackend(std::make_unique<DrawingStandIn>());
+    GameObject& animal = showAnimal(engine, c);
+    posedForDrawing = animal.getComponent<Renderer>()->pose.size() == static_cast<size_t>(kBoneCount);
+    std::vector<std::pair<Vec3, Quat>> out;
+    for (const AnimalPoser::ZoneFollow& z : animal.getComponent<AnimalPoser>()->zones)
+      out.push_back({z.zone->transform().position(), z.zone->transform().rotation()});
+    return out;
+  };
+  bool posedDrawn = false, posedHeadless = true;
+  const auto drawn = zonesOf(true, posedDrawn);
+  const auto headless = zonesOf(false, posedHeadless);
+  EXPECT_TRUE(posedDrawn);
+  EXPECT_FALSE(posedHeadless) << "headless, the body's skinning matrices are left out";
+  ASSERT_EQ(drawn.size(), headless.size());
+  ASSERT_GE(drawn.size(), 2u);
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].first, headless[i].first) << "zone " << i;
+    EXPECT_EQ(drawn[i].second, headless[i].second) << "zone " << i;
+  }
 }
 
 std::vector<ZoneCase> zoneCases() {
