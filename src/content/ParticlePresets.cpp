@@ -86,13 +86,15 @@ ParticleBurst groundDust() {
 }
 
 ParticleBurst bulletTrail() {
+  // Many small, faint glows close together read as one streak rather than a row of beads; short,
+  // so it ends before the camera riding behind the bullet.
   ParticleBurst b;
-  b.color = {0.85f, 0.85f, 0.8f, 0.5f};
-  b.count = 16;
-  b.speed = 1.6f;
+  b.color = {1.0f, 0.95f, 0.85f, 0.4f};
+  b.count = 40;
+  b.speed = 0.7f;
   b.speedVariation = 1;  // spread along the streak, from the base back
-  b.spread = 2;
-  b.size = 0.012f;
+  b.spread = 1.5f;
+  b.size = 0.01f;
   b.lifetime = 0.3f;
   b.gravity = 0;
   b.additive = true;
