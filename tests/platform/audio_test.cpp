@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "fixtures/TempDir.h"
 #include "fixtures/TestNames.h"
 
 namespace hunter {
@@ -436,6 +440,60 @@ TEST(AudioSdlTest, MissingDeviceFailsSoftlyWithOneWarning) {
   std::vector<float> out(64);
   backend.mix(out);  // still mixes; there is just nowhere to send it
   EXPECT_NE(std::accumulate(out.begin(), out.end(), 0.0f, [](float a, float b) { return a + std::abs(b); }), 0);
+}
+
+// Through SDL's own device path: the disk driver records what the device is given (our 32-bit
+// float stereo, interleaved), so what a player would hear can be measured. A sound ahead and to
+// the right at 45 degrees plays at full level on the right and at 1 - sin 45 on the left.
+TEST(AudioSdlTest, TheDeviceHearsASoundToTheRightLouderOnTheRight) {
+  testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "device.raw";
+  ScopedAudioDriver disk("disk");
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  std::string skipped;
+  {
+    LogCapture log;
+    auto sdl = std::make_unique<SdlAudioBackend>(22050);
+    if (!sdl->isOpen()) {
+      skipped = log.lines().empty() ? std::string("no message") : log.lines().back().text;
+    } else {
+      Engine engine;
+      auto& audio = engine.service<AudioSystem>();
+      audio.setBackend(std::move(sdl));
+      engine.createObject("Listener").addComponent<AudioListener>();
+      GameObject& animal = engine.createObject("Bear");
+      animal.transform().setPosition({10, 0, 10});
+      auto& src = animal.addComponent<AudioSource>();
+      src.playOnAwake = false;
+      src.spatial = true;
+      src.loop = true;
+      src.minDistance = 50;  // near enough for full gain: only the side differs
+      src.clip = AudioClip::tone("gallop", 220, 0.5f, 0.5f);
+      engine.step();
+      src.play();
+      // A fifth of a second of device time, written by SDL's audio thread.
+      const uintmax_t enough = 22050 / 5 * 2 * sizeof(float);
+      std::error_code ec;
+      for (int i = 0; i < 400 && std::filesystem::file_size(file, ec) < enough; ++i) {
+        engine.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      // Closing the device ends its file.
+      audio.setBackend(std::make_unique<NullAudioBackend>());
+    }
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (!skipped.empty()) GTEST_SKIP() << "SDL's disk audio driver is not available here: " << skipped;
+  const std::string bytes = testing::readFile(file);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  double left = 0, right = 0;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    left += double(samples[i]) * samples[i];
+    right += double(samples[i + 1]) * samples[i + 1];
+  }
+  ASSERT_GT(right, 1.0) << "the device played the sound (" << samples.size() / 2 << " frames recorded)";
+  EXPECT_NEAR(std::sqrt(left / right), 1 - std::sqrt(0.5), 0.02);
 }
 
 class AudioSdlMixTest : public ::testing::Test {
