@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "content/ValleyGrass.h"
 #include "content/ValleyLook.h"
@@ -10,6 +13,7 @@
 #include "platform/layers.h"
 #include "state/GameLayers.h"
 #include "platform/log.h"
+#include "platform/instanced_meshes.h"
 #include "platform/physics.h"
 #include "platform/render_data.h"
 
@@ -157,53 +161,57 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
   groundRenderer.terrain = valley.drawnTerrain();
 
   auto scenery = paint("scenery", colors::white);  // the meshes carry their colours
-  // Per stand, one meadow per quality preset's vegetation share; the preset in force picks the one
-  // drawn, and a stand's meadow out of view is culled with its box.
+  // The grass of each stand: one set per tuft kind, so a stand's meadow out of view is culled
+  // with its box, and the renderer thins the tufts with the distance from the camera.
   for (size_t i = 0; i < stands.size(); ++i) {
+    auto& tufts = valley.meadows[i];
+    if (!tufts) tufts = std::make_shared<const MeadowTufts>(buildMeadow(valley.terrain, stands[i], kWaterLevel, 7 + static_cast<uint32_t>(i)));
     GameObject& meadow = engine.createObject("Meadow " + std::to_string(i));
-    auto& byQuality = meadow.addComponent<MeadowByQuality>();
-    for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
-      auto& mesh = valley.meadows[{i, q.vegetationDensity}];
-      if (!mesh)
-        mesh = std::make_shared<const Mesh>(
-            buildMeadow(valley.terrain, {stands[i]}, q.vegetationDensity, kWaterLevel, 7 + static_cast<uint32_t>(i)));
-      auto& r = engine.createObject("Grass", &meadow).addComponent<Renderer>("mesh", scenery);
-      r.mesh = mesh;
-      r.localBounds = mesh->bounds();
-      r.castShadows = false;
-      byQuality.choices.push_back({q.vegetationDensity, &r});
+    for (size_t k = 0; k < kTuftKinds; ++k) {
+      if ((*tufts)[k].empty()) continue;
+      auto& set = engine.createObject(k == 0 ? "Grass" : "Flowers", &meadow).addComponent<InstancedMeshes>(tuftMeshes()[k], scenery);
+      set.vegetation = false;
+      set.thinOutAt = kMeadowRadius;
+      set.setInstances((*tufts)[k]);
     }
   }
+  // Trees and rocks: one set per kind and variant, drawn in one go; far trees as impostors.
   auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");
+  std::map<std::pair<SceneryKind, size_t>, std::vector<MeshInstance>> placed;
   for (size_t i = 0; i < valley.props.size(); ++i) {
     const ValleyProp& p = valley.props[i];
-    GameObject& o = engine.createObject((p.tree ? "Tree " : "Rock ") + std::to_string(i), &props);
-    o.transform().setPosition(p.position);
-    o.transform().setEulerAngles({0, p.yaw, 0});
     // The collider stands on the ground like the drawn prop.
     if (play) {
+      GameObject& o = engine.createObject((p.tree ? "Tree " : "Rock ") + std::to_string(i), &props);
+      o.transform().setPosition(p.position);
+      o.transform().setEulerAngles({0, p.yaw, 0});
       GameObject& body = engine.createObject("Collider", &o);
       body.transform().setLocalPosition({0, p.size.y * 0.5f, 0});
       body.addComponent<BoxCollider>().setSize(p.size);
     }
-    // Scenery meshes are one unit tall (rocks one unit across): the drawn child is scaled to the
+    // Scenery meshes are one unit tall (rocks one unit across): each instance is scaled to the
     // prop. The kind and variant follow the prop's number, so the valley looks the same each time.
     const float shade = 0.85f + 0.3f * static_cast<float>(i % 5) / 4.0f;
     const SceneryKind kind = !p.tree ? SceneryKind::Rock : (i * 7 + 3) % 10 < 3 ? SceneryKind::Broadleaf : SceneryKind::Conifer;
-    const auto& variants = sceneryVariants(kind);
-    GameObject& drawn = engine.createObject(kind == SceneryKind::Rock ? "Stone" : "Crown", &o);
     const float h = p.size.y;
-    drawn.transform().setLocalScale(kind == SceneryKind::Rock ? p.size
-                                    : kind == SceneryKind::Broadleaf ? Vec3(h * 0.95f, h * 0.85f, h * 0.95f)
-                                                                     : Vec3(h));
-    auto& r = drawn.addComponent<Renderer>("mesh", scenery);
-    r.mesh = variants[(i / 3) % variants.size()];
-    r.localBounds = r.mesh->bounds();
-    r.tint = Color{shade, shade, shade, 1};
-    r.vegetation = true;  // far ones thinned on the lower quality presets
-    r.blobShadow = kind == SceneryKind::Rock ? std::max(p.size.x, p.size.z) * 0.6f
-                   : kind == SceneryKind::Broadleaf ? h * 0.42f : h * 0.3f;
+    const Vec3 scale = kind == SceneryKind::Rock        ? p.size
+                       : kind == SceneryKind::Broadleaf ? Vec3(h * 0.95f, h * 0.85f, h * 0.95f)
+                                                        : Vec3(h);
+    MeshInstance instance;
+    instance.model = glm::translate(Mat4(1), p.position) * glm::mat4_cast(eulerToQuat({0, p.yaw, 0})) * glm::scale(Mat4(1), scale);
+    instance.tint = Color{shade, shade, shade, 1};
+    instance.blobShadow = kind == SceneryKind::Rock        ? std::max(p.size.x, p.size.z) * 0.6f
+                          : kind == SceneryKind::Broadleaf ? h * 0.42f
+                                                           : h * 0.3f;
+    placed[{kind, (i / 3) % sceneryVariants(kind).size()}].push_back(instance);
+  }
+  for (auto& [key, instances] : placed) {
+    const auto [kind, variant] = key;
+    auto& set = engine.createObject(kind == SceneryKind::Rock ? "Rocks" : "Trees", &props)
+                    .addComponent<InstancedMeshes>(sceneryVariants(kind)[variant], scenery);
+    set.impostor = kind != SceneryKind::Rock;
+    set.setInstances(std::move(instances));
   }
   for (size_t i = 0; i < stands.size(); ++i) {
     const StandData& s = stands[i];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/ContentData.h"
+#include "content/ValleyGrass.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
 #include "platform/render_data.h"
@@ -26,8 +27,8 @@ struct Valley {
   TerrainData terrain;
   std::vector<ValleyProp> props;
   std::vector<NavObstacle> obstacles() const;
-  // The grass around each stand by density, made the first time a scene shows it.
-  mutable std::map<std::pair<size_t, float>, std::shared_ptr<const Mesh>> meadows;
+  // The grass around each stand (by stand), made the first time a scene shows it.
+  mutable std::map<size_t, std::shared_ptr<const MeadowTufts>> meadows;
   // The ground as every scene draws it: one copy, so that the renderer's upload of it (chunks at
   // three levels of detail) serves the menu's backdrop and every mission after it.
   std::shared_ptr<const TerrainData> drawnTerrain() const;

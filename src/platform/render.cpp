@@ -135,6 +135,11 @@ std::vector<ParticleBurst::Particle> ParticleBurst::particles() const {
 float heatOf(const Renderer& renderer, const Material* material, const Color& color) {
   if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
   if (renderer.meshKind == "terrain") return 0.12f;  // cold ground, so that what is alive stands out
+  return heatOf(material, color);
+}
+
+float heatOf(const Material* material, const Color& color) {
+  if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
   return 0.06f + 0.22f * clamp01(luminance(color));
 }
 
@@ -157,6 +162,10 @@ FrameDescription describeFrame(Engine& engine) {
   f.perPixelLighting = quality.current().perPixelLighting;
   f.effects = quality.current().effects;
   f.frame = engine.time().frameCount();
+  f.time = engine.time().time();
+  f.vegetationDensity = quality.current().vegetationDensity;
+  f.impostorDistance = quality.current().impostorDistance;
+  f.shadows = quality.current().shadows;
   f.fog = rs.fog;
   f.fogColor = rs.fogColor;
   f.fogDensity = rs.fogDensity;
@@ -177,6 +186,10 @@ FrameDescription describeFrame(Engine& engine) {
         p->thinned = r->vegetation && !keepsVegetation(p->bounds.center, vegetationDensity);
         prepared.push_back(std::move(*p));
       }
+
+  std::vector<const InstancedMeshes*> instanced;
+  for (const InstancedMeshes* s : engine.findObjectsOfType<InstancedMeshes>())
+    if (s->enabled() && s->mesh && !s->instances().empty()) instanced.push_back(s);
 
   std::vector<const Outline*> outlines;
   for (const Outline* o : engine.findObjectsOfType<Outline>())
@@ -209,6 +222,7 @@ FrameDescription describeFrame(Engine& engine) {
     pass.background = cam->backgroundColor;
     const auto planes = calculateFrustumPlanes(pass.projection * pass.view);
     const float reach = std::min(drawDistance, cam->farClipPlane);
+    pass.reach = reach;
 
     for (const Prepared& p : prepared) {
       const GameObject& object = p.item.renderer->gameObject();
@@ -233,6 +247,14 @@ FrameDescription describeFrame(Engine& engine) {
                      [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    for (const InstancedMeshes* s : instanced) {
+      // Grass thinned out to nothing at thinOutAt: a meadow farther off has no tuft to show.
+      const float distance = distanceToBox(pass.position, s->bounds());
+      if (seesLayer(*cam, s->gameObject()) && distance <= reach && (s->thinOutAt <= 0 || distance < s->thinOutAt) &&
+          testPlanesAABB(planes, s->bounds()))
+        pass.instanced.push_back(s);
+    }
 
     for (const Outline* o : outlines) {
       if (!seesLayer(*cam, o->gameObject())) continue;
@@ -295,6 +317,7 @@ void NullRenderBackend::render(Engine&, const FrameDescription& frame) {
     s.outlines += static_cast<int>(c.outlines.size());
     s.particles += static_cast<int>(c.particles.size());
     s.filters += c.filter ? 1 : 0;
+    s.instanced += static_cast<int>(c.instanced.size());
   }
   s.widgets = static_cast<int>(frame.widgets.size());
   last_ = s;

@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/image.h"
+#include "platform/instanced_meshes.h"
 #include "platform/maths.h"
 #include "platform/object.h"
 #include "platform/render_data.h"
@@ -112,6 +113,9 @@ struct CameraPass {
   std::vector<OutlineDraw> outlines;
   std::vector<const ParticleBurst*> particles;
   std::vector<BlobShadow> shadows;  // under the opaque items that cast one
+  // Sets of instanced meshes whose box this camera sees; the backend picks their instances.
+  std::vector<const InstancedMeshes*> instanced;
+  float reach = 1e9f;  // metres: the preset's draw distance within the camera's far plane
   std::optional<ColorFilter> filter;  // a copy of the camera's enabled filter, if any
 };
 
@@ -123,6 +127,10 @@ struct FrameDescription {
   bool perPixelLighting = false;  // the quality preset's lighting and extras
   bool effects = true;
   int64_t frame = 0;
+  double time = 0;  // seconds of scaled time since start: what moves by itself (the river) follows it
+  float vegetationDensity = 1;  // the quality preset's
+  float impostorDistance = 1e9f;
+  bool shadows = true;  // whether the preset draws blob shadows
   bool fog = false;
   Color fogColor;
   float fogDensity = 0;
@@ -145,6 +153,8 @@ FrameDescription describeFrame(Engine& engine);
 // The heat a renderer shows in the thermal view: the material's "_Heat" when set (whatever should
 // glow, an animal, says so there), else cold for terrain and cool, after brightness, for the rest.
 float heatOf(const Renderer& renderer, const Material* material, const Color& color);
+// The same for a surface that is not terrain (an instanced mesh).
+float heatOf(const Material* material, const Color& color);
 
 // Whether a vegetation renderer whose box is centred at `centre` is one of the share `density`
 // kept beyond the full-density range: the same ones every frame, chosen by where they stand on
@@ -189,6 +199,7 @@ class NullRenderBackend final : public RenderBackend {
     int particles = 0;
     int widgets = 0;
     int filters = 0;
+    int instanced = 0;  // sets of instanced meshes in view, over all cameras
   };
   const char* name() const override { return "null"; }
   void render(Engine& engine, const FrameDescription& frame) override;

@@ -191,11 +191,11 @@ void RenderSettings::setScreenSize(int width, int height) {
 QualitySettings::QualitySettings(Engine&) {
   // Medium is what a two-core software renderer holds at 60 frames a second at 1280 x 720; Low
   // is for slower machines still, High draws every pixel of the window.
-  //        name      shadows AA  reach vegetation tex  scale  per-pixel effects
+  //        name      shadows AA  reach vegetation tex  scale  per-pixel effects impostors
   presets_ = {
-      {"Low", false, 0, 250, 0.25f, 2, 0.6f, false, false},
-      {"Medium", true, 2, 450, 0.6f, 1, 0.8f, false, true},
-      {"High", true, 4, 800, 1.0f, 1, 1.0f, true, true},
+      {"Low", false, 0, 250, 0.25f, 2, 0.6f, false, false, 45},
+      {"Medium", true, 2, 450, 0.6f, 1, 0.8f, false, true, 75},
+      {"High", true, 4, 800, 1.0f, 1, 1.0f, true, true, 130},
   };
   level_ = 1;
 }

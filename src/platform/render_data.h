@@ -263,6 +263,8 @@ struct QualityPreset {
   bool perPixelLighting = false;
   // The extras that cost pixels and tell nothing: the rim light, the sun's glow in the sky.
   bool effects = true;
+  // Metres (in a 60-degree view) beyond which trees are drawn as their impostors.
+  float impostorDistance = 90;
 };
 
 // Vegetation nearer than this (metres from the camera) is drawn whatever the preset's density.

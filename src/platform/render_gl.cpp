@@ -21,12 +21,17 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log.h"
+#include "platform/render_gl_instanced.h"
 #include "platform/render_gl_internal.h"
+#include "platform/render_gl_program.h"
+#include "platform/render_gl_water.h"
 
 namespace hunter {
 namespace {
 
 using gl::GpuMesh;
+using gl::glsl;
+using gl::Program;
 using gl::Shape;
 
 // Shared by the lit shaders' two stages: the sun, sky light, rim and fog of a surface point.
@@ -85,6 +90,13 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform bool uSkinned;
 uniform mat4 uBones[32];
+#ifdef INSTANCED
+layout(location = 6) in mat4 aInstanceModel;
+layout(location = 10) in vec4 aInstanceTint;
+layout(location = 11) in vec2 aInstanceHeatShare;
+out float vHeat;
+out float vShare;
+#endif
 out vec2 vUv;
 out vec4 vColor;
 #ifdef PER_PIXEL
@@ -104,8 +116,18 @@ void main() {
     local = skin * local;
     normal = mat3(skin) * normal;
   }
+#ifdef INSTANCED
+  // Rotation times scale: the normal goes through the same 3x3 divided by each axis's squared
+  // scale, which is the inverse transpose without inverting a matrix per vertex.
+  mat3 m3 = mat3(aInstanceModel);
+  vec4 world = aInstanceModel * local;
+  vec3 n = normalize(m3 * (normal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]))));
+  vHeat = aInstanceHeatShare.x;
+  vShare = aInstanceHeatShare.y;
+#else
   vec4 world = uModel * local;
   vec3 n = normalize(uNormalMatrix * normal);
+#endif
 #ifdef PER_PIXEL
   vWorld = world.xyz;
   vNormal = n;
@@ -117,7 +139,11 @@ void main() {
   vFog = fogOf(world.xyz);
 #endif
   vUv = aUv;
+#ifdef INSTANCED
+  vColor = aColor * aInstanceTint;
+#else
   vColor = aColor;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -142,9 +168,20 @@ uniform bool uUseTexture;
 uniform bool uUnlit;
 uniform sampler2D uTexture;
 uniform float uDetailTiles;
+#ifdef INSTANCED
+in float vHeat;
+in float vShare;
+#endif
 out vec4 fragColor;
 void main() {
-  if (uUnlit) { fragColor = vec4(uColor.rgb, uHeat); return; }
+#ifdef INSTANCED
+  // Fading out where its impostor fades in: the pixels the impostor does not keep.
+  if (vShare < 1.0 && ditherAt(gl_FragCoord.xy) >= vShare) discard;
+  float heat = vHeat;
+#else
+  float heat = uHeat;
+#endif
+  if (uUnlit) { fragColor = vec4(uColor.rgb, heat); return; }
   vec4 base = uColor * vColor;
   if (uDetailTiles > 0.0) {
     // A detail texture repeated across the surface, about mid-grey: it brightens and darkens the
@@ -167,8 +204,8 @@ void main() {
   float fog = vFog;
 #endif
   vec3 color = mix(uFogColor, base.rgb * light + vec3(rim), fog);
-  if (uThermal) color = thermalOf(color, uHeat);
-  fragColor = vec4(color, uTransparent ? base.a : uHeat);
+  if (uThermal) color = thermalOf(color, heat);
+  fragColor = vec4(color, uTransparent ? base.a : heat);
 }
 )";
 
@@ -261,108 +298,6 @@ struct ParticleVertex {
   Vec4 color;
 };
 
-// The unit plane (x-z, facing up) in cells across: a water surface spans the whole valley, and fog
-// worked out per vertex needs vertices along it.
-gl::MeshData waterGrid(int cells) {
-  gl::MeshData m;
-  for (int z = 0; z <= cells; ++z)
-    for (int x = 0; x <= cells; ++x) {
-      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
-      m.addVertex({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, {u, v}});
-    }
-  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
-  for (int z = 0; z < cells; ++z)
-    for (int x = 0; x < cells; ++x) {
-      m.addTriangle(at(x, z), at(x + 1, z), at(x + 1, z + 1));
-      m.addTriangle(at(x, z), at(x + 1, z + 1), at(x, z + 1));
-    }
-  return m;
-}
-
-// A shader's source from its parts, after the version line.
-std::string glsl(std::initializer_list<const char*> parts) {
-  std::string out = "#version 330 core\n";
-  for (const char* p : parts) out += p;
-  return out;
-}
-
-GLuint compile(GLenum type, const char* source, std::string& error) {
-  const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader compile failed: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader link failed: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
-// Uniform locations looked up once per program.
-class Program {
- public:
-  Program() = default;
-  ~Program() {
-    if (id_) glDeleteProgram(id_);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  bool build(const char* vs, const char* fs, std::string& error) {
-    id_ = link(vs, fs, error);
-    return id_ != 0;
-  }
-  void use() const { glUseProgram(id_); }
-  GLint at(const char* name) {
-    auto it = locations_.find(name);
-    if (it != locations_.end()) return it->second;
-    const GLint loc = glGetUniformLocation(id_, name);
-    locations_.emplace(name, loc);
-    return loc;
-  }
-  void set(const char* n, const Mat4& m) { glUniformMatrix4fv(at(n), 1, GL_FALSE, glm::value_ptr(m)); }
-  void set(const char* n, const glm::mat3& m) { glUniformMatrix3fv(at(n), 1, GL_FALSE, glm::value_ptr(m)); }
-  void set(const char* n, const Vec4& v) { glUniform4fv(at(n), 1, glm::value_ptr(v)); }
-  void set(const char* n, const Vec3& v) { glUniform3fv(at(n), 1, glm::value_ptr(v)); }
-  void set(const char* n, const Vec2& v) { glUniform2fv(at(n), 1, glm::value_ptr(v)); }
-  void set(const char* n, float v) { glUniform1f(at(n), v); }
-  void set(const char* n, int v) { glUniform1i(at(n), v); }
-  void set(const char* n, bool v) { glUniform1i(at(n), v ? 1 : 0); }
-
- private:
-  GLuint id_ = 0;
-  std::map<std::string, GLint, std::less<>> locations_;
-};
-
 class GlBackend final : public OpenGlRenderBackend {
  public:
   explicit GlBackend(SDL_Window* window) : window_(window) {}
@@ -431,7 +366,6 @@ class GlBackend final : public OpenGlRenderBackend {
   void drawSky(const FrameDescription& frame, const CameraPass& pass);
   void partsOf(const DrawItem& item, std::vector<Part>& out);
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
-  void drawWater();
   void drawParticles(const CameraPass& pass);
   void drawShadows(const CameraPass& pass);
   void drawOutlines(const CameraPass& pass);
@@ -456,7 +390,6 @@ class GlBackend final : public OpenGlRenderBackend {
   TerrainView terrainView_;
   std::map<const Mesh*, UploadedMesh> meshes_;
   std::array<Mat4, Mesh::kMaxBones> bones_;
-  GpuMesh waterPlane_;
   GLuint emptyVao_ = 0;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   // Where the 3D view is drawn (`scene_`, below a render scale of 1 or in a window, where the
@@ -477,16 +410,13 @@ class GlBackend final : public OpenGlRenderBackend {
   std::set<std::string, std::less<>> unknownKinds_;
   std::set<GLenum> reportedErrors_;
   // Water surfaces found while drawing the opaque terrain, drawn with the transparent pass.
-  std::vector<Mat4> water_;
+  gl::WaterSurfaces water_;
+  // Trees, rocks and grass drawn many at a time.
+  gl::InstancedDrawer instanced_;
   FrameDrawCounts* counts_ = nullptr;
 };
 
-void GlBackend::counted(std::string_view group, const DrawCounts& drawn) {
-  if (!counts_) return;
-  auto it = counts_->find(group);
-  if (it == counts_->end()) it = counts_->emplace(std::string(group), DrawCounts{}).first;
-  it->second += drawn;
-}
+void GlBackend::counted(std::string_view group, const DrawCounts& drawn) { gl::addDrawCounts(counts_, group, drawn); }
 
 GlBackend::~GlBackend() {
   hud_.reset();
@@ -518,11 +448,11 @@ bool GlBackend::init(std::string& error) {
       !litPerPixel_.build(glsl({perPixel.c_str(), kLitCommon, kLitVertex}).c_str(),
                           glsl({perPixel.c_str(), kLitCommon, kThermalCommon, kLitFragment}).c_str(), error) ||
       !sky_.build(kFullscreenVertex, glsl({kThermalCommon, kSkyFragment}).c_str(), error) ||
-      !particle_.build(kParticleVertex, glsl({kThermalCommon, kParticleFragment}).c_str(), error))
+      !particle_.build(kParticleVertex, glsl({kThermalCommon, kParticleFragment}).c_str(), error) ||
+      !instanced_.init(error) || !water_.init(error))
     return false;
   for (Shape s : {Shape::Box, Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Plane, Shape::Capsule})
     shapes_.emplace(s, GpuMesh(gl::buildShape(s)));
-  waterPlane_ = GpuMesh(waterGrid(48));
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -614,6 +544,9 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   scaleX_ = static_cast<float>(drawing_->width) / static_cast<float>(frame.width);
   scaleY_ = static_cast<float>(drawing_->height) / static_cast<float>(frame.height);
   textures_.prune();
+  // Pictures of the meshes drawn as impostors, made the first time one is seen (they change the
+  // framebuffer and viewport, so before the frame's own are set).
+  instanced_.prepare(frame);
   glBindFramebuffer(GL_FRAMEBUFFER, drawing_->fbo);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, drawing_->width, drawing_->height);
@@ -718,16 +651,9 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
       pass.orthographic ? std::max(pass.pixelRect.height, 1.0f) / std::max(2 * pass.orthographicSize, 1e-3f)
                         : std::max(pass.pixelRect.height, 1.0f) /
                               (2 * std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f));
+  const gl::SceneUniforms scene = gl::sceneUniformsOf(frame, pass);
   lit_->use();
-  lit_->set("uViewProj", viewProj);
-  lit_->set("uLightDir", frame.sunDirection);
-  lit_->set("uLightColor", Vec3(frame.sunColor));
-  lit_->set("uAmbient", Vec3(frame.ambientLight));
-  lit_->set("uCameraPos", pass.position);
-  lit_->set("uFog", frame.fog);
-  lit_->set("uFogColor", Vec3(frame.fogColor));
-  lit_->set("uFogDensity", frame.fogDensity);
-  lit_->set("uRim", frame.effects);
+  gl::applySceneUniforms(*lit_, scene);
   lit_->set("uUnlit", false);
   lit_->set("uTexture", 0);
   fineDetail_ = frame.fineDetail;
@@ -746,6 +672,11 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
     partsOf(item, parts);
     drawParts(parts, item, false);
   }
+  instanced_.select(frame, pass);
+  instanced_.draw(
+      scene, frame.perPixelLighting, [this](const std::shared_ptr<const Mesh>& m) -> const GpuMesh& { return uploaded(m); },
+      counts_);
+  lit_->use();
 
   if (pass.clear == CameraClear::Skybox) drawSky(frame, pass);
 
@@ -753,7 +684,7 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
   drawShadows(pass);
-  drawWater();
+  water_.draw(scene, frame.time, counts_);
   lit_->use();
   for (const DrawItem& item : pass.transparent) {
     parts.clear();
@@ -878,7 +809,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     if (t->waterLevel && r.terrain) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
-      water_.push_back(item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size)));
+      water_.add(item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size)));
     }
     return;
   }
@@ -953,25 +884,6 @@ void GlBackend::setSkin(const Part& part) {
   glUniformMatrix4fv(lit_->at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
 }
 
-void GlBackend::drawWater() {
-  if (water_.empty()) return;
-  lit_->use();
-  lit_->set("uUseTexture", false);
-  lit_->set("uDetailTiles", 0.0f);
-  lit_->set("uSkinned", false);
-  lit_->set("uTransparent", true);
-  lit_->set("uHeat", 0.04f);
-  glDisable(GL_CULL_FACE);
-  for (const Mat4& w : water_) {
-    lit_->set("uModel", w);
-    lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(w))));
-    lit_->set("uColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
-    waterPlane_.draw();
-    counted("water", waterPlane_);
-  }
-  glEnable(GL_CULL_FACE);
-}
-
 void GlBackend::drawParticles(const CameraPass& pass) {
   if (pass.particles.empty()) return;
   std::vector<ParticleVertex> glowing, covering;
@@ -1006,13 +918,14 @@ void GlBackend::drawParticles(const CameraPass& pass) {
 }
 
 void GlBackend::drawShadows(const CameraPass& pass) {
-  if (pass.shadows.empty()) return;
+  if (pass.shadows.empty() && instanced_.shadows().empty()) return;
   // Flat discs a little above the ground, pulled towards the camera in depth so that gentle
   // slopes do not swallow them; darker in the middle, fading out at the rim (the particle shader).
   std::vector<ParticleVertex> verts;
-  verts.reserve(pass.shadows.size() * 6);
+  verts.reserve((pass.shadows.size() + instanced_.shadows().size()) * 6);
   const Vec4 c(0, 0, 0, 0.5f);
-  for (const BlobShadow& s : pass.shadows) {
+  for (const std::vector<BlobShadow>* list : {&pass.shadows, &instanced_.shadows()})
+  for (const BlobShadow& s : *list) {
     const Vec3 p = s.centre + Vec3(0, 0.08f, 0);
     const Vec3 x(s.radius, 0, 0), z(0, 0, s.radius);
     const ParticleVertex v0{p - x - z, {0, 0}, c}, v1{p + x - z, {1, 0}, c};
@@ -1147,6 +1060,11 @@ Image GlBackend::readPixels() {
 }
 
 }  // namespace
+
+const char* gl::litCommonGlsl() { return kLitCommon; }
+const char* gl::thermalCommonGlsl() { return kThermalCommon; }
+const char* gl::litVertexGlsl() { return kLitVertex; }
+const char* gl::litFragmentGlsl() { return kLitFragment; }
 
 std::unique_ptr<OpenGlRenderBackend> OpenGlRenderBackend::create(void* sdlWindow, std::string* error) {
   auto backend = std::make_unique<GlBackend>(static_cast<SDL_Window*>(sdlWindow));

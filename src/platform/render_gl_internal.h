@@ -78,9 +78,13 @@ class GpuMesh {
   GpuMesh& operator=(const GpuMesh&) = delete;
 
   void draw() const;
+  // `instances` copies in one draw; the vertex array must be bound with the per-instance
+  // attributes set up (see InstancedDrawer).
+  void drawInstanced(GLsizei instances) const;
   bool valid() const { return vao_ != 0; }
   GLsizei indexCount() const { return count_; }
   GLsizei vertexCount() const { return vertexCount_; }
+  GLuint vertexArray() const { return vao_; }
 
  private:
   // Makes the vertex array and fills its two buffers; leaves it bound for the attributes.

@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/render_gl_internal.h"
+#include "platform/render_gl_program.h"
 
 namespace hunter::gl {
 namespace {
@@ -355,6 +356,18 @@ void GpuMesh::draw() const {
   if (!vao_) return;
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+}
+
+void GpuMesh::drawInstanced(GLsizei instances) const {
+  if (!vao_ || instances <= 0) return;
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, instances);
+}
+
+void addDrawCounts(FrameDrawCounts* counts, std::string_view group, const DrawCounts& drawn) {
+  if (!counts) return;
+  auto it = counts->find(group);
+  if (it == counts->end()) it = counts->emplace(std::string(group), DrawCounts{}).first;
+  it->second += drawn;
 }
 
 TextureCache::~TextureCache() {

@@ -131,49 +131,59 @@ TerrainData slope() {
   return t;
 }
 
-TEST(Meadow, FollowsTheSeedThinsWithDensityAndDistanceAndKeepsOutOfTheWater) {
+TEST(Meadow, FollowsTheSeedKeepsOutOfTheWaterAndThinsWithDistanceFromTheCamera) {
   const TerrainData t = slope();
-  const std::vector<StandData> stands = {{"stand", 0, 0, 0}};
+  const StandData stand{"stand", 0, 0, 0};
   const float water = 2;  // the slope lies under water west of x = -32
-  const Mesh full = buildMeadow(t, stands, 1, water, 3), again = buildMeadow(t, stands, 1, water, 3);
-  const Mesh thin = buildMeadow(t, stands, 0.25f, water, 3), none = buildMeadow(t, stands, 0, water, 3);
-  ASSERT_FALSE(full.vertices.empty());
-  EXPECT_EQ(full.indices, again.indices);
-  EXPECT_EQ(full.vertices.back().position, again.vertices.back().position);
-  EXPECT_NE(full.vertices.back().position, buildMeadow(t, stands, 1, water, 4).vertices.back().position);
-  EXPECT_TRUE(none.vertices.empty());
-  EXPECT_LT(thin.vertices.size(), full.vertices.size() / 2);
+  const MeadowTufts full = buildMeadow(t, stand, water, 3), again = buildMeadow(t, stand, water, 3);
+  const MeadowTufts other = buildMeadow(t, stand, water, 4);
+  ASSERT_FALSE(full[0].empty());
+  size_t flowers = 0;
+  for (size_t k = 0; k < kTuftKinds; ++k) {
+    ASSERT_EQ(full[k].size(), again[k].size()) << "kind " << k;
+    for (size_t i = 0; i < full[k].size(); ++i) ASSERT_EQ(full[k][i].model, again[k][i].model);
+    if (k > 0) flowers += full[k].size();
+    for (const MeshInstance& tuft : full[k]) {
+      const Vec3 root(tuft.model[3]);
+      const float d = std::hypot(root.x, root.z);
+      ASSERT_LT(d, kMeadowRadius + 1);
+      ASSERT_GT(d, 1.5f) << "nothing under the stand's legs";
+      const float ground = t.heightAt(root.x, root.z);
+      ASSERT_GE(ground, water) << "no grass in the river";
+      ASSERT_LT(glm::length(Vec3(tuft.model[1])) * tuftMeshes()[k]->bounds().max().y, 0.8f) << "tufts stay knee-high";
+    }
+  }
+  EXPECT_NE(full[0].back().model, other[0].back().model);
+  EXPECT_GT(flowers, 0u);
+  EXPECT_LT(flowers, full[0].size() / 4) << "flowers are a sprinkling in the grass";
+
+  // Seen from the stand, as the renderer picks them.
+  InstancedMeshes grass(tuftMeshes()[0], nullptr);
+  grass.vegetation = false;
+  grass.thinOutAt = kMeadowRadius;
+  grass.setInstances(full[0]);
+  InstanceView view;
+  view.position = {0, 5.6f, 0};
+  view.planes.fill(Plane{Vec3(0), 1});  // sees every way
+  const auto kept = [&](float density) {
+    view.vegetationDensity = density;
+    InstanceSelection picked;
+    selectInstances(grass, view, picked);
+    return picked.meshes;
+  };
+  const auto all = kept(1);
+  EXPECT_TRUE(kept(0).empty());
+  EXPECT_LT(kept(0.25f).size(), all.size() / 2);
   int nearStand = 0, farOut = 0;
-  for (const Mesh::Vertex& v : full.vertices) {
-    const float d = std::hypot(v.position.x, v.position.z);
-    ASSERT_LT(d, kMeadowRadius + 1);
-    ASSERT_GT(d, 1.5f) << "nothing under the stand's legs";
-    const float ground = t.heightAt(v.position.x, v.position.z);
-    ASSERT_GE(ground, water) << "no grass in the river";
-    ASSERT_LT(v.position.y - ground, 0.8f) << "tufts stay knee-high";
+  for (const InstanceSelection::Pick& p : all) {
+    const Vec3 root(full[0][p.index].model[3]);
+    const float d = std::hypot(root.x, root.z);
     nearStand += d < 8;
     farOut += d > kMeadowRadius * 0.7f;
   }
   // Per square metre the ring near the stand is much thicker than the one far out.
   const double nearArea = 8.0 * 8.0, farArea = double(kMeadowRadius) * kMeadowRadius * (1 - 0.49);
   EXPECT_GT(nearStand / nearArea, 4 * (farOut / farArea));
-}
-
-TEST(Meadow, TheQualityPresetPicksTheDensityDrawn) {
-  Engine engine;
-  GameObject& o = engine.createObject("Meadow");
-  auto& pick = o.addComponent<MeadowByQuality>();
-  std::vector<Renderer*> drawn;
-  for (const QualityPreset& q : engine.service<QualitySettings>().presets()) {
-    drawn.push_back(&engine.createObject("Grass", &o).addComponent<Renderer>("mesh"));
-    pick.choices.push_back({q.vegetationDensity, drawn.back()});
-  }
-  auto& quality = engine.service<QualitySettings>();
-  for (int level = 0; level < quality.presetCount(); ++level) {
-    quality.setQualityLevel(level);
-    engine.step(0.02);
-    for (int i = 0; i < quality.presetCount(); ++i) EXPECT_EQ(drawn[static_cast<size_t>(i)]->enabled(), i == level) << level;
-  }
 }
 
 TEST(GroundDetail, IsMidGreyRepeatsWithoutASeamAndFollowsTheSeed) {

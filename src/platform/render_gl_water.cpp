@@ -1,0 +1,105 @@
+#include "platform/render_gl_water.h"
+
+#include <cmath>
+
+namespace hunter::gl {
+namespace {
+
+// The surface rises and falls a few centimetres in long swells that travel downstream (+x).
+constexpr const char* kSwell = R"(
+uniform float uTime;
+float swellOf(vec2 p) {
+  return 0.05 * sin(p.x * 0.35 - uTime * 1.3 + sin(p.y * 0.2)) + 0.03 * sin(dot(p, vec2(0.21, 0.5)) - uTime * 0.9);
+}
+)";
+
+constexpr const char* kWaterVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out float vFog;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  world.y += swellOf(world.xz);
+  vWorld = world.xyz;
+  vFog = fogOf(world.xyz);
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Ripples: three trains of small waves carried downstream at their own speeds and angles; their
+// slopes tilt the surface's normal, which lights it, sets how much sky it mirrors and where the
+// sun glints.
+constexpr const char* kWaterFragment = R"(
+in vec3 vWorld;
+in float vFog;
+uniform vec3 uFogColor;
+uniform vec4 uWaterColor;
+out vec4 fragColor;
+vec2 rippleSlope(vec2 p) {
+  // A slow warp of the plane breaks the trains' straight crests into something less regular.
+  p += 0.8 * sin(p.yx * vec2(0.43, 0.31) + uTime * vec2(0.35, 0.27));
+  vec2 k1 = vec2(2.1, 0.6), k2 = vec2(3.3, -1.4), k3 = vec2(5.2, 2.3);
+  return k1 * (0.024 * cos(dot(k1, p) - uTime * 2.4)) + k2 * (0.015 * cos(dot(k2, p) - uTime * 3.1)) +
+         k3 * (0.008 * cos(dot(k3, p) - uTime * 4.3));
+}
+void main() {
+  // Far off the ripples are finer than a pixel: they fade to the calm surface instead of shimmering.
+  vec2 g = rippleSlope(vWorld.xz) * clamp(1.4 - length(uCameraPos - vWorld) / 90.0, 0.25, 1.0);
+  vec3 n = normalize(vec3(-g.x, 1.0, -g.y));
+  vec3 toEye = normalize(uCameraPos - vWorld);
+  float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+  vec3 c = mix(uWaterColor.rgb * lightOf(n), uFogColor * 1.05, clamp(fresnel * 0.75, 0.0, 1.0));
+  c += uLightColor * (pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 80.0) * 0.7);
+  c = mix(uFogColor, c, vFog);
+  if (uThermal) c = thermalOf(c, 0.04);
+  fragColor = vec4(c, mix(uWaterColor.a, 0.94, fresnel));
+}
+)";
+
+// The unit plane (x-z, facing up) in cells across: a water surface spans the whole valley, and the
+// swell and fog worked out per vertex need vertices along it.
+MeshData waterGrid(int cells) {
+  MeshData m;
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
+      m.addVertex({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, {u, v}});
+    }
+  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x) {
+      m.addTriangle(at(x, z), at(x + 1, z), at(x + 1, z + 1));
+      m.addTriangle(at(x, z), at(x + 1, z + 1), at(x, z + 1));
+    }
+  return m;
+}
+
+}  // namespace
+
+bool WaterSurfaces::init(std::string& error) {
+  if (!program_.build(glsl({litCommonGlsl(), kSwell, kWaterVertex}).c_str(),
+                      glsl({litCommonGlsl(), thermalCommonGlsl(), kSwell, kWaterFragment}).c_str(), error))
+    return false;
+  grid_ = GpuMesh(waterGrid(48));
+  return true;
+}
+
+void WaterSurfaces::draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts) {
+  if (surfaces_.empty()) return;
+  program_.use();
+  applySceneUniforms(program_, scene);
+  // Wrapped every hour, so that single-precision sines stay smooth in a long session.
+  program_.set("uTime", static_cast<float>(std::fmod(std::max(time, 0.0), 3600.0)));
+  program_.set("uWaterColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
+  glDisable(GL_CULL_FACE);
+  for (const Mat4& w : surfaces_) {
+    program_.set("uModel", w);
+    grid_.draw();
+    addDrawCounts(counts, "water", {1, grid_.indexCount() / 3, grid_.vertexCount()});
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace hunter::gl

@@ -1,0 +1,33 @@
+#pragma once
+// Inside the OpenGL backend: the water of flooded terrain.
+//  - Does: draw each water surface found this camera (a plane over the terrain at its water
+//    level) as a grid that swells gently, with ripples carried downstream that catch the sun and
+//    the sky towards the horizon, all following the frame's time, so equal times give equal
+//    pictures; blended over the ground below.
+//  - Does not: find the surfaces (the terrain's drawing does) or decide the water level.
+#include <string>
+#include <vector>
+
+#include "platform/maths.h"
+#include "platform/render_gl_internal.h"
+#include "platform/render_gl_program.h"
+
+namespace hunter::gl {
+
+class WaterSurfaces {
+ public:
+  bool init(std::string& error);
+  void clear() { surfaces_.clear(); }
+  // A unit plane (x-z, centred) under `model`.
+  void add(const Mat4& model) { surfaces_.push_back(model); }
+  // With blending on and depth writes off; `time` in seconds. Counted as "water" into `counts`
+  // when given.
+  void draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts = nullptr);
+
+ private:
+  Program program_;
+  GpuMesh grid_;
+  std::vector<Mat4> surfaces_;
+};
+
+}  // namespace hunter::gl
