@@ -14,7 +14,7 @@
 
 #include "content/ValleyGrass.h"
 #include "content/ValleyMeshes.h"
-#include "fixtures/VirtualDisplay.h"
+#include "fixtures/DisplayTest.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/instanced_meshes.h"
@@ -42,13 +42,7 @@ Camera& lookFrom(Engine& engine, Vec3 from, Vec3 at, CameraClear clear = CameraC
   return cam;
 }
 
-class InstancedLookTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string& problem = VirtualDisplay::instance().problem();
-    if (!problem.empty()) GTEST_SKIP() << "no display for the instanced pictures: " << problem;
-  }
-};
+class InstancedLookTest : public DisplayTest {};
 
 // Placements that turn, stretch unevenly and tint: what the instanced shader must get right.
 struct Placement {
