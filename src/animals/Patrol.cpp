@@ -148,7 +148,7 @@ void Patrol::charge(NavMeshAgent* a, Animator* anim) {
       if (GameObject* hit = gh->hitImage.get()) hit->setActive(true);
   }
   if (d < kCatchDistance) {
-    // The catch fails the mission only while it is undecided: a won mission stays won.
+    // The catch fails the mission at once, a pending failure included; a won mission stays won.
     SoundManager::instance().PlayerDie();
     Runner = true;
     logInfo("So Close");
@@ -157,7 +157,7 @@ void Patrol::charge(NavMeshAgent* a, Animator* anim) {
     fire(anim, "Run");
     setSpeed(a, kChargeSpeed);
     if (gameHandler* gh = gameHandler::_instancee.get())
-      if (gh->failMissionNow()) gh->PlayerDied = true;
+      gh->playerCaught();
     GameManager::Instance().GAMESTOPED = true;
     engine().store().setInt(keys::Sound, 0);
     caughtPlayer_ = true;

@@ -80,6 +80,8 @@ void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, i
   auto points = patrolLoop(s, parent, at, a.patrol, seed);
   ObjectRef escape;
   if (a.hasEscape) escape = escapeFor(s, parent, at, c.worldXZ(stand, a.escape));
+  // An attacker that has caught the hunter runs off; without a way of its own, back to its start.
+  if (!a.hasEscape && a.role == AnimalRole::Attacker) escape = &marker(s, "Escape point", parent, at);
   if (auto* p = animal.getComponent<Patrol>()) {
     p->points = points;
     p->EscapePoint = escape;

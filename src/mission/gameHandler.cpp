@@ -143,6 +143,15 @@ bool gameHandler::failMissionNow() {
   return true;
 }
 
+bool gameHandler::playerCaught() {
+  decideFailure();
+  if (decision_ == Decision::Success) return false;
+  PlayerDied = true;
+  SHowLevelFail();
+  setActive(GetMoreBullets, false);  // a screen already up may hold the offer
+  return true;
+}
+
 bool gameHandler::failByTimeOut() {
   if (isComleted) return false;
   timeRanOut = true;

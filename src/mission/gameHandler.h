@@ -144,6 +144,11 @@ class gameHandler : public BehaviourOf<gameHandler> {
   bool failMissionNow();
   // The same for a clock that ran out; the failure screen then says so.
   bool failByTimeOut();
+  // A charging animal caught the hunter: the mission fails at once with PlayerDied, also when a
+  // failure was already decided and its screen is still waiting for its delay (the hunter does
+  // not stand on the stand beside the animal until then); a mission already won stays won.
+  // True when the failure screen was shown.
+  bool playerCaught();
 
   // The quota of a mission number by the game's table; -1 for a number that names no mission (quota unchanged).
   static int quotaForLevel(int level);

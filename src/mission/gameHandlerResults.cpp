@@ -59,8 +59,9 @@ void gameHandler::SHowLevelFail() {
   // Extra bullets hid the title when they brought the mission back; a later failure has one again.
   setActive(LevelFailedGO, true);
   setActive(LevelComplete, false);
-  // The extra-bullets offer is for a mission lost by running out of bullets.
-  setActive(GetMoreBullets, bulletsFailed);
+  // The extra-bullets offer is for a mission lost by running out of bullets, not for a hunter
+  // an animal has caught since.
+  setActive(GetMoreBullets, bulletsFailed && !PlayerDied);
 }
 
 }  // namespace hunter

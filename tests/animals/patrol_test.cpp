@@ -227,6 +227,41 @@ TEST_F(PatrolTest, TheCatchAfterASuccessLeavesTheMissionWon) {
   EXPECT_FALSE(h.LevelFail->activeSelf());
 }
 
+// A catch fails the mission on the spot, whether it was undecided or a failure was already
+// waiting for its screen (bullets spent, fail delay running): the charging animal does not stand
+// at the stand until then. Either way the failure is shown once and a caught hunter is offered no
+// extra bullets.
+TEST_F(PatrolTest, TheCatchShowsTheFailureAtOnceAlsoWhileAFailureIsPending) {
+  for (const bool bulletsSpent : {false, true}) {
+    SCOPED_TRACE(bulletsSpent ? "bullets spent, failure pending" : "undecided");
+    engine.clearScene();
+    CustomAnalytics::clearRecordedEvents();
+    gameHandler& h = mission();
+    start();
+    if (bulletsSpent) {
+      gm().BulletsCounter = gm().TotalBullets;
+      engine.step();
+      ASSERT_TRUE(h.isInvoking("SHowLevelFail"));
+      ASSERT_FALSE(h.LevelFail->activeSelf());
+    }
+    GameObject& p = engine.createObject("Player");
+    p.setTag("Player");
+    p.transform().setPosition(Vec3(5, 0, 0));
+    Patrol& bear = addAnimal<Patrol>("Bear", Vec3(0), false);
+    bear.Attacker = true;
+    engine.step();
+    gm().IsFired = true;
+    engine.step();
+    EXPECT_TRUE(bear.hasCaughtPlayer());
+    EXPECT_TRUE(h.LevelFail->activeSelf()) << "the failure screen waits while the animal stands there";
+    EXPECT_TRUE(h.PlayerDied);
+    EXPECT_FALSE(h.GetMoreBullets->activeSelf());
+    engine.runFor(h.levelFailDelayTime + 1);
+    EXPECT_EQ(eventCount("F_M_1_L_"), 1);
+    EXPECT_EQ(text(h.FailText), " Mission Objective Failed  ");
+  }
+}
+
 TEST_F(PatrolTest, TheRoarKeyPersistsAcrossMissionsUntilACatch) {
   auto scene = [&](float distance) -> Patrol& {
     engine.clearScene();

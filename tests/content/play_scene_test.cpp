@@ -422,3 +422,34 @@ TEST(PlayScene, PausePanelButtonsAreSolidAndStandOutFromTheBackdrop) {
 
 }  // namespace
 }  // namespace hunter
+
+namespace hunter {
+namespace {
+
+// A charging bear that reaches the stand catches the hunter: the failure shows in that frame,
+// and the bear runs off instead of standing at the foot of the stand.
+TEST(PlayScene, ChargingBearCatchesTheHunterAtTheStandAndRunsOff) {
+  Engine engine;
+  buildLevel(engine, 10);
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  gh->PlayGame();
+  engine.runFor(3);
+  Patrol* bear = nullptr;
+  for (Patrol* p : engine.findObjectsOfType<Patrol>())
+    if (p->Attacker) bear = p;
+  ASSERT_NE(bear, nullptr) << "level 10 has a charging bear";
+  GameObject* hunter = engine.findWithTag("Player");
+  auto distance = [&] { return glm::distance(hunter->transform().position(), bear->transform().position()); };
+  GameManager::Instance().IsFired = true;  // a shot into the air
+  int frames = 0;
+  while (!bear->hasCaughtPlayer() && frames++ < 60 * 60) engine.step();
+  ASSERT_TRUE(bear->hasCaughtPlayer()) << "the bear never reached the stand; it stopped " << distance() << " m away";
+  EXPECT_TRUE(gh->LevelFail->activeSelf());
+  EXPECT_TRUE(gh->PlayerDied);
+  engine.runFor(4);
+  EXPECT_GT(distance(), 12.0f) << "after the catch the bear runs off";
+}
+
+}  // namespace
+}  // namespace hunter
