@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -67,14 +68,20 @@ TEST(KillTest, MissionsKilledAtRandomMomentsNeverLoseASavedValue) {
   testing::TempDir dir("hunter-kill");
   std::mt19937 random(20261224);
 
-  // How long one whole mission takes here, so the kills land across all of it.
-  const auto started = std::chrono::steady_clock::now();
-  pid_t pid = startMission(dir.path(), 1);
-  ASSERT_GT(pid, 0);
+  // How long one whole mission takes here, so the kills land across all of it: the shortest of
+  // three, since a first start on a busy machine (cold caches) can take many times as long as a
+  // mission does, and every later wait would be stretched by it.
+  pid_t pid = -1;
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const auto whole = std::chrono::steady_clock::now() - started;
+  auto whole = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 3; ++run) {
+    const auto started = std::chrono::steady_clock::now();
+    pid = startMission(dir.path(), 1);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    whole = std::min(whole, std::chrono::steady_clock::now() - started);
+  }
   Progress last = readProgress(dir.path());
   ASSERT_GT(last.coins, 0) << "the bot should win level 1";
 
