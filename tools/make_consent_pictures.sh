@@ -1,7 +1,8 @@
 #!/bin/sh
 # Draws the two pictures of the consent and splash screen with ImageMagick and writes them to
 # assets/hunter/ (the folder the start-up "GameId" value "hunter/" names):
-#   ConsentS2.jpg  - the advert-consent text shown on the ticked consent panel
+#   ConsentS2.jpg  - the advert-consent text shown on the ticked consent panel (what to press
+#                    next is a label of the panel, drawn over it)
 #   UserSplash.jpg - the splash picture shown for six seconds before the loader
 # Needs ImageMagick's convert (Debian: imagemagick) and the DejaVu fonts (fonts-dejavu-core).
 set -eu
@@ -26,7 +27,6 @@ bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
   -font "$font" -pointsize 26 -fill '#333326' \
   -annotate +80+475 'Your progress, coins and guns are saved only on this device. You can' \
   -annotate +80+515 'withdraw or give your consent again at any time under Settings.' \
-  -font "$bold" -pointsize 26 -fill '#7a3b1c' -annotate +80+600 'Tick the box and press ACCEPT to agree and start hunting.' \
   -quality 88 "$out/ConsentS2.jpg"
 
 "$convert" -size 1280x720 gradient:'#f6b36a'-'#3b2a4a' \

@@ -66,9 +66,13 @@ void buildConsentScene(Engine& e, const std::string& gameId) {
   consentControls(e, untick, controller, false);
 
   // Ticked: the consent text picture fills the panel, with the ticked box and the live button.
+  // What to do next is a label of its own, not part of the picture: with the box ticked it is
+  // only the ACCEPT button that is left.
   GameObject& tick = ui::panel(e, "consenttad_tickpanel", canvas, Color{0, 0, 0, 0}, false);
   tick.addComponent<UiImage>().color = colors::white;
   tick.getComponent<UiImage>()->setEnabled(false);  // until the picture has loaded
+  ui::label(e, "Ask", tick, ui::kBottom, {0, 130}, {1060, 50}, "Press ACCEPT to agree and start hunting.", 28,
+            Color{0.48f, 0.23f, 0.11f, 1});
   consentControls(e, tick, controller, true);
 
   GameObject& splash = ui::panel(e, "UserSplash", canvas, Color{0, 0, 0, 0}, false);

@@ -8,6 +8,7 @@
 #include "content/ConsentScene.h"
 #include "content/PromoIcon.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
 #include "services/WendamoAds.h"
@@ -99,6 +100,24 @@ TEST_F(ConsentTest, UntickedAcceptButtonDoesNothingUntilTheBoxIsTicked) {
   engine->find("Consent/consenttad_tickpanel/Controls/Accept")->getComponent<Button>()->click();
   EXPECT_EQ(consentAd(*engine), 1);
   EXPECT_TRUE(active(*engine, "UserSplash"));
+}
+
+// The screen asks for the next step only: the tick first, then, with the box ticked, ACCEPT.
+TEST_F(ConsentTest, TheHintOnScreenNamesOnlyTheNextStep) {
+  auto engine = start();
+  auto shownText = [&] {
+    std::string all;
+    for (const Component* w : describeFrame(*engine).widgets)
+      if (const auto* t = dynamic_cast<const Text*>(w)) all += t->text + "\n";
+    return all;
+  };
+  const std::string unticked = shownText();
+  EXPECT_NE(unticked.find("Tick the box"), std::string::npos) << unticked;
+  controller(*engine).On_tickbutton();
+  ASSERT_TRUE(stepUntil(*engine, [&] { return pictureOf(*engine, "consenttad_tickpanel") != nullptr; }));
+  const std::string ticked = shownText();
+  EXPECT_EQ(ticked.find("Tick the box"), std::string::npos) << ticked;
+  EXPECT_NE(ticked.find("Press ACCEPT"), std::string::npos) << ticked;
 }
 
 TEST_F(ConsentTest, SecondStartAfterAcceptingShowsTheSplashAtOnceAndNoConsentPanel) {
