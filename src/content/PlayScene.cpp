@@ -118,9 +118,19 @@ void buildPlayScene(Engine& engine, const GameData& data) {
 
 std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<const GameData> data) {
   std::vector<SceneManager::PreparationStep> steps;
-  steps.push_back([](Engine&) { gameSounds(); });
-  for (size_t i = 0; i < data->guns.guns.size(); ++i) steps.push_back([data, i](Engine&) { gunShot(*data, i); });
-  steps.push_back([data](Engine& e) { buildValleyNavigation(e, data->valley); });
+  steps.push_back([](Engine&) {
+    gameSounds();
+    return true;
+  });
+  for (size_t i = 0; i < data->guns.guns.size(); ++i)
+    steps.push_back([data, i](Engine&) {
+      gunShot(*data, i);
+      return true;
+    });
+  steps.push_back([data](Engine& e) {
+    buildValleyNavigation(e, data->valley);
+    return true;
+  });
   return steps;
 }
 

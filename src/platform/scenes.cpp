@@ -38,13 +38,15 @@ bool SceneManager::setPreparation(std::string_view name, std::vector<Preparation
     return false;
   }
   std::erase_if(steps, [](const PreparationStep& s) { return !s; });
-  scenes_[static_cast<size_t>(index)].preparation = std::move(steps);
+  scenes_[static_cast<size_t>(index)].preparation = std::make_shared<std::vector<PreparationStep>>(std::move(steps));
   return true;
 }
 
 size_t SceneManager::preparationSteps(std::string_view name) const {
   const int index = indexOf(name);
-  return index < 0 ? 0 : scenes_[static_cast<size_t>(index)].preparation.size();
+  if (index < 0) return 0;
+  const auto& steps = scenes_[static_cast<size_t>(index)].preparation;
+  return steps ? steps->size() : 0;
 }
 
 std::string SceneManager::nameOf(int index) const {
@@ -145,17 +147,17 @@ void SceneManager::advanceLoads() {
     }
     if (head->progress_ < SceneLoadOperation::kReadyProgress) {
       ++head->framesLoaded_;
-      // A copy: a step may change the build list.
-      const std::vector<PreparationStep> steps = scenes_[static_cast<size_t>(head->index_)].preparation;
+      const std::shared_ptr<std::vector<PreparationStep>> steps = scenes_[static_cast<size_t>(head->index_)].preparation;
+      const size_t count = steps ? steps->size() : 0;
       // The share counts the steps of earlier frames: the frame that runs the last one does not
       // also build the scene, so the two costs never add up in one frame.
       const float frameShare = static_cast<float>(head->framesLoaded_) / static_cast<float>(asyncLoadFrames_);
       const float stepShare =
-          steps.empty() ? 1.0f : static_cast<float>(head->stepsDone_) / static_cast<float>(steps.size());
-      head->progress_ = head->framesLoaded_ >= asyncLoadFrames_ && head->stepsDone_ >= steps.size()
+          count == 0 ? 1.0f : static_cast<float>(head->stepsDone_) / static_cast<float>(count);
+      head->progress_ = head->framesLoaded_ >= asyncLoadFrames_ && head->stepsDone_ >= count
                             ? SceneLoadOperation::kReadyProgress
                             : SceneLoadOperation::kReadyProgress * std::min(frameShare, stepShare);
-      if (head->stepsDone_ < steps.size()) steps[head->stepsDone_++](engine_);
+      if (head->stepsDone_ < count && (*steps)[head->stepsDone_](engine_)) ++head->stepsDone_;
     }
     if (head->progress_ < SceneLoadOperation::kReadyProgress) return;
     if (head->allowSceneActivation) {

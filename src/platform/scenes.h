@@ -16,7 +16,8 @@
 // A scene may also name preparation steps (setPreparation): work its builder would otherwise do
 // in the one frame of the switch (data made once per process, files cached on disk, the
 // renderer's warm-up). An asynchronous load of it runs one step at the end of each frame while
-// the old scene still shows its loading panel, and its progress reaches 0.9 only in a frame after
+// the old scene still shows its loading panel (a step that returns false is not finished and is
+// called again at the next frame: work done piece by piece, or waited for on another thread), and its progress reaches 0.9 only in a frame after
 // the last step has run and once the frames have passed (0.9 × the smaller of the shares of
 // frames passed and steps run in earlier frames). A direct load runs
 // no steps: the builder must not depend on them, only be quicker after them.
@@ -64,7 +65,8 @@ class SceneManager : public EngineService {
  public:
   using Builder = std::function<void(Engine&)>;
   using LoadedListener = std::function<void(const std::string& name, int index)>;
-  using PreparationStep = std::function<void(Engine&)>;
+  // Returns true once its work is done.
+  using PreparationStep = std::function<bool(Engine&)>;
 
   explicit SceneManager(Engine& engine);
   ~SceneManager() override;
@@ -122,7 +124,8 @@ class SceneManager : public EngineService {
   struct Entry {
     std::string name;
     Builder builder;
-    std::vector<PreparationStep> preparation;
+    // Shared: a load holds it while a step runs, which may change the build list.
+    std::shared_ptr<std::vector<PreparationStep>> preparation;
   };
   std::vector<Entry> scenes_;
   std::deque<std::shared_ptr<SceneLoadOperation>> loads_;

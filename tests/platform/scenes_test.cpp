@@ -179,13 +179,15 @@ TEST_F(SceneTest, PreparationStepsRunOnePerFrameBeforeTheSwitch) {
     const char* name;
     int frames;
     int steps;
+    int callsPerStep;  // a step finishes at its n-th call
     std::vector<float> progress;  // before the first frame, then after each
   };
   const Case cases[] = {
       // The frame after the last step, not the frame that runs it, reaches 0.9.
-      {"more steps than frames", 2, 4, {0, 0, 0.225f, 0.45f, 0.675f, 0.9f}},
-      {"more frames than steps", 4, 2, {0, 0, 0.45f, 0.675f, 0.9f}},
-      {"as many of each", 3, 3, {0, 0, 0.3f, 0.6f, 0.9f}},
+      {"more steps than frames", 2, 4, 1, {0, 0, 0.225f, 0.45f, 0.675f, 0.9f}},
+      {"more frames than steps", 4, 2, 1, {0, 0, 0.45f, 0.675f, 0.9f}},
+      {"as many of each", 3, 3, 1, {0, 0, 0.3f, 0.6f, 0.9f}},
+      {"steps that take two frames each", 1, 2, 2, {0, 0, 0, 0.45f, 0.45f, 0.9f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,9 +198,10 @@ TEST_F(SceneTest, PreparationStepsRunOnePerFrameBeforeTheSwitch) {
     std::vector<std::string> ran;  // "step N at frame F, menu up"
     std::vector<SceneManager::PreparationStep> steps;
     for (int i = 0; i < c.steps; ++i)
-      steps.push_back([&ran, i](Engine& en) {
+      steps.push_back([&ran, i, calls = 0, n = c.callsPerStep](Engine& en) mutable {
         ran.push_back("step " + std::to_string(i) + " at frame " + std::to_string(en.time().frameCount()) +
                       (en.find("menuRoot") ? ", menu up" : ", menu gone"));
+        return ++calls % n == 0;
       });
     ASSERT_TRUE(list.setPreparation("hunt", std::move(steps)));
     list.setAsyncLoadFrames(c.frames);
@@ -214,7 +217,9 @@ TEST_F(SceneTest, PreparationStepsRunOnePerFrameBeforeTheSwitch) {
     ASSERT_EQ(progress.size(), c.progress.size());
     for (size_t i = 0; i < progress.size(); ++i) EXPECT_NEAR(progress[i], c.progress[i], 1e-6f) << "frame " << i;
     std::vector<std::string> want;
-    for (int i = 0; i < c.steps; ++i) want.push_back("step " + std::to_string(i) + " at frame " + std::to_string(i + 2) + ", menu up");
+    for (int i = 0, frame = 2; i < c.steps; ++i)
+      for (int call = 0; call < c.callsPerStep; ++call, ++frame)
+        want.push_back("step " + std::to_string(i) + " at frame " + std::to_string(frame) + ", menu up");
     EXPECT_EQ(ran, want);
     EXPECT_EQ(e.find("huntRoot"), nullptr);
     op->allowSceneActivation = true;
@@ -230,7 +235,7 @@ TEST_F(SceneTest, PreparationStepsRunOnePerFrameBeforeTheSwitch) {
     EXPECT_NE(e.find("huntRoot"), nullptr);
   }
   LogCapture log;
-  EXPECT_FALSE(scenes.setPreparation("nowhere", {[](Engine&) {}}));
+  EXPECT_FALSE(scenes.setPreparation("nowhere", {[](Engine&) { return true; }}));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(log.contains("'nowhere' is not in the build list"));
 }
