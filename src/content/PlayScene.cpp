@@ -11,6 +11,7 @@
 #include "mission/WantedLevelController.h"
 #include "mission/gameHandler.h"
 #include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/render_data.h"
 #include "state/GameManager.h"
 #include "scenes/SoundManager.h"
@@ -131,6 +132,7 @@ std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<
     buildValleyNavigation(e, data->valley);
     return true;
   });
+  steps.push_back([](Engine& e) { return e.service<RenderSystem>().backend().warmUp(); });
   return steps;
 }
 

@@ -16,7 +16,8 @@ void buildPlayScene(Engine& engine, const GameData& data);
 
 // What the play scene's build would otherwise make in the frame of the switch, in steps of a
 // frame's work each, for the loading panel's frames: the sounds (made once per process), the
-// valley's navigation mesh (cached in the data folder) and the renderer's warm-up.
+// valley's navigation mesh (cached in the data folder) and the renderer's warm-up (a slice a
+// frame until every shader variant the hunt draws with exists).
 std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<const GameData> data);
 
 }  // namespace hunter

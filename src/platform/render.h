@@ -185,6 +185,9 @@ class RenderBackend {
   virtual const char* name() const = 0;
   // Draws one frame.
   virtual void render(Engine& engine, const FrameDescription& frame) = 0;
+  // Gets the device ready for the frames to come (shaders compiled for every state they draw
+  // in) one slice per call, for a loading panel to call once a frame; true once nothing is left.
+  virtual bool warmUp() { return true; }
 };
 
 // Draws nothing; keeps a summary of the frames it was given, for tests and headless runs.

@@ -24,6 +24,7 @@
 #include "platform/render_gl_instanced.h"
 #include "platform/render_gl_internal.h"
 #include "platform/render_gl_program.h"
+#include "platform/render_gl_warmup.h"
 #include "platform/render_gl_water.h"
 
 namespace hunter {
@@ -310,6 +311,7 @@ class GlBackend final : public OpenGlRenderBackend {
   Image readPixels() override;
   std::string deviceName() const override { return device_; }
   void countDraws(FrameDrawCounts* into) override { counts_ = into; }
+  bool warmUp() override;
 
  private:
   // The terrain in square chunks, each at three levels of detail (every sample, every second,
@@ -414,11 +416,15 @@ class GlBackend final : public OpenGlRenderBackend {
   // Trees, rocks and grass drawn many at a time.
   gl::InstancedDrawer instanced_;
   FrameDrawCounts* counts_ = nullptr;
+  std::unique_ptr<gl::ShaderWarmUp> warmUp_;  // while one runs
+  std::set<GLuint> warmedUp_;                // the lit programs prepared so far
+  GLuint warming_ = 0;                       // the one being prepared
 };
 
 void GlBackend::counted(std::string_view group, const DrawCounts& drawn) { gl::addDrawCounts(counts_, group, drawn); }
 
 GlBackend::~GlBackend() {
+  warmUp_.reset();
   hud_.reset();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
@@ -480,6 +486,23 @@ bool GlBackend::init(std::string& error) {
     error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
     return false;
   }
+  return true;
+}
+
+bool GlBackend::warmUp() {
+  if (!warmUp_) {
+    if (warmedUp_.contains(lit_->id())) return true;
+    warming_ = lit_->id();
+    const bool frameReady = toWindow_ || frame_.fbo != 0;
+    // Only the lit program the quality level draws with now: each variant costs a software
+    // renderer tens of milliseconds, and the other level's would wait for a change of quality.
+    warmUp_ = std::make_unique<gl::ShaderWarmUp>(gl::WarmUpPrograms{
+        {warming_}, sky_.id(), particle_.id(), emptyVao_, particleVao_, particleVbo_, toWindow_ ? 0u : frame_.fbo,
+        frameReady});
+  }
+  if (!warmUp_->step()) return false;
+  warmUp_.reset();
+  warmedUp_.insert(warming_);
   return true;
 }
 

@@ -80,6 +80,7 @@ class Program {
     return id_ != 0;
   }
   void use() const { glUseProgram(id_); }
+  GLuint id() const { return id_; }
   GLint at(const char* name) {
     auto it = locations_.find(name);
     if (it != locations_.end()) return it->second;
