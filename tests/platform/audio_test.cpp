@@ -473,8 +473,12 @@ TEST(AudioSdlTest, TheDeviceHearsASoundToTheRightLouderOnTheRight) {
       src.play();
       // A fifth of a second of device time, written by SDL's audio thread.
       const uintmax_t enough = 22050 / 5 * 2 * sizeof(float);
-      std::error_code ec;
-      for (int i = 0; i < 400 && std::filesystem::file_size(file, ec) < enough; ++i) {
+      auto written = [&] {
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(file, ec);
+        return ec ? 0 : size;  // not there yet reads as nothing written
+      };
+      for (int i = 0; i < 400 && written() < enough; ++i) {
         engine.step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
