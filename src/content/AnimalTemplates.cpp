@@ -1,7 +1,6 @@
 #include "content/AnimalTemplates.h"
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 #include "animals/ChargeSound.h"
@@ -31,7 +30,33 @@ AnimalLook boar() { return {"Boar", "boar", 1, true, 2}; }
 AnimalLook bear() { return {"Bear", "bear", 1, true, 2}; }
 AnimalLook wolf() { return {"Wolf", "wolf", 1, true, 2}; }
 AnimalLook cow() { return {"Cow", "cow", 1, false, 1.5f}; }
+
+AnimalLook named(std::string_view appearance) {
+  if (appearance == "doe") return doe();
+  if (appearance == "boar") return boar();
+  if (appearance == "bear") return bear();
+  if (appearance == "wolf") return wolf();
+  if (appearance == "cow") return cow();
+  return deer();
+}
 }  // namespace animalLooks
+
+uint32_t individualSeed(int level, int spawn) {
+  // Each level starts the round of individuals at a place of its own; the spawns go round from it.
+  uint32_t h = static_cast<uint32_t>(level) * 0x9E3779B1u;
+  h ^= h >> 15;
+  h *= 0x85EBCA77u;
+  h ^= h >> 13;
+  const uint32_t start = h % kIndividualsPerSpecies;
+  return 1 + (start + static_cast<uint32_t>(spawn < 0 ? -spawn : spawn)) % kIndividualsPerSpecies;
+}
+
+AnimalLook wantedLook(const WantedTarget& target) {
+  AnimalLook look = animalLooks::named(target.appearance);
+  look.name = target.name;
+  look.seed = individualSeed(0, target.index);
+  return look;
+}
 
 std::shared_ptr<const BodyPlan> bodyPlanOf(const AnimalLook& look) {
   return std::make_shared<const BodyPlan>(makeBodyPlan(look.species, look.seed, look.male));

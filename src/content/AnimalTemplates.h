@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "content/BodyPlan.h"
+#include "content/ContentData.h"
 #include "platform/engine.h"
 #include "platform/render_data.h"
 
@@ -28,7 +30,7 @@ namespace hunter {
 struct AnimalLook {
   std::string name = "Deer";
   std::string species = "deer";  // a body plan: "deer", "doe", "boar", "bear", "wolf", "cow"
-  uint32_t seed = 1;             // varies proportions and coat a little
+  uint32_t seed = 1;             // the individual: sizes, coat tone, markings, antler points
   bool male = true;              // picks the death sound; a male deer carries antlers
   float walkSpeed = 2;           // the agent's speed until a rule sets one
 };
@@ -40,7 +42,22 @@ AnimalLook boar();
 AnimalLook bear();
 AnimalLook wolf();
 AnimalLook cow();
+// The look of an appearance named in the data files ("deer", "doe", "boar", "bear", "wolf",
+// "cow"); anything else is a deer.
+AnimalLook named(std::string_view appearance);
 }  // namespace animalLooks
+
+// How many individuals of a species there are to meet: seeds 1 to this. Each one's meshes are
+// built once and kept for the process, so the count bounds what all the missions' animals hold.
+inline constexpr uint32_t kIndividualsPerSpecies = 6;
+
+// The individual met at a spawn of a level (level 0: the wanted targets, spawn k: target k): the
+// same for the same level and spawn in every run, so a replay shows the same animals, and
+// neighbouring spawns of a level are different animals.
+uint32_t individualSeed(int level, int spawn);
+
+// A wanted target's look: its species, its name and its individual; the same on its poster.
+AnimalLook wantedLook(const WantedTarget& target);
 
 // The body plan a look is made from.
 std::shared_ptr<const BodyPlan> bodyPlanOf(const AnimalLook& look);

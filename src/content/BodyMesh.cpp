@@ -128,7 +128,7 @@ Color coatColour(const BodyPlan& plan, const CoatFrame& f, const BodyBlob& blob,
     case BodyPart::Torso:
     case BodyPart::Hump:
       col = glm::mix(col, rgb(c.back), smoothstep(0.25f, 1.0f, ty));
-      col = glm::mix(col, rgb(c.belly), smoothstep(-0.35f, -0.85f, ty));
+      col = glm::mix(col, rgb(c.belly), smoothstep(-c.bellyReach, -c.bellyReach - 0.5f, ty));
       break;
     case BodyPart::Crest: col = rgb(c.back) * 0.8f; break;
     case BodyPart::Neck: {
@@ -148,7 +148,11 @@ Color coatColour(const BodyPlan& plan, const CoatFrame& f, const BodyBlob& blob,
       col = rgb(c.face);
       const float top = smoothstep(0.0f, 0.6f, (p.y - f.headJoint.y) / (f.headLength * 0.4f));
       col = glm::mix(col, rgb(c.back), top * 0.35f);
-      if (c.band.a > 0) col = glm::mix(col, rgb(c.band), smoothstep(0.55f, 0.65f, t) * (1 - smoothstep(0.74f, 0.82f, t)));
+      if (c.band.a > 0) {
+        const float half = 0.095f * c.bandWidth;  // about the band's middle at 0.69
+        col = glm::mix(col, rgb(c.band), smoothstep(0.69f - half - 0.05f, 0.69f - half + 0.05f, t) *
+                                             (1 - smoothstep(0.69f + half - 0.04f, 0.69f + half + 0.04f, t)));
+      }
       // A light chin and cheeks under the snout.
       col = glm::mix(col, rgb(c.belly), smoothstep(0.3f, 0.7f, belowAxis(blob, p)) * smoothstep(0.3f, 0.5f, t) * 0.6f);
       col = glm::mix(col, rgb(c.muzzle), smoothstep(0.8f, 0.95f, t));
@@ -162,13 +166,15 @@ Color coatColour(const BodyPlan& plan, const CoatFrame& f, const BodyBlob& blob,
   }
   if (part != BodyPart::Tuft && p.y < f.footY) col = glm::mix(col, rgb(c.feet), smoothstep(f.footY, f.footY * 0.6f, p.y));
   if (c.rump.a > 0 && (part == BodyPart::Torso || part == BodyPart::UpperLeg)) {
-    const float r = smoothstep(f.rumpZ + f.torsoR * 0.55f, f.rumpZ + f.torsoR * 0.15f, p.z) *
+    const float r = smoothstep(f.rumpZ + f.torsoR * (0.15f + 0.4f * c.rumpSize), f.rumpZ + f.torsoR * 0.15f, p.z) *
                     smoothstep(-0.9f, -0.3f, ty) * (1 - smoothstep(0.6f, 0.95f, ty));
     col = glm::mix(col, rgb(c.rump), r);
   }
   if (c.patches.a > 0 && part != BodyPart::Snout && part != BodyPart::LowerLeg) {
     const float n = glm::perlin(p * 2.4f + Vec3(seedShift, 0.5f * seedShift, 3.1f));
-    col = glm::mix(col, rgb(c.patches), smoothstep(0.08f, 0.16f, n));
+    // More cover lowers the level the noise must pass to be a blotch.
+    const float from = 0.08f + (0.5f - c.patchCover) * 0.3f;
+    col = glm::mix(col, rgb(c.patches), smoothstep(from, from + 0.08f, n));
   }
   // Small spots and the lie of the hair.
   const float spots = glm::perlin(p * 11.0f + Vec3(seedShift)) + 0.5f * glm::perlin(p * 27.0f + Vec3(2.0f * seedShift));

@@ -42,7 +42,7 @@ struct Proportions {
 
 Proportions deer() {
   Proportions p{};
-  p.length = 1.6f, p.height = 1.3f, p.width = 0.5f;
+  p.length = 1.552812f, p.height = 1.2706188f, p.width = 0.5073972f;
   p.leg = 0.42f, p.depth = 0.31f, p.torsoLength = 0.62f, p.torsoWidth = 0.85f, p.rear = 0.95f, p.hump = 0;
   p.neckLength = 0.30f, p.neckAngle = 50, p.neckRadius = 0.36f;
   p.headLength = 0.19f, p.headRadius = 0.27f, p.snoutLength = 0.5f, p.snoutRadius = 0.6f, p.headDown = 45;
@@ -65,7 +65,7 @@ Proportions deer() {
 
 Proportions doe() {
   Proportions p = deer();
-  p.length = 1.45f, p.height = 1.15f, p.width = 0.46f;
+  p.length = 1.407236f, p.height = 1.124009f, p.width = 0.4668054f;
   p.antlers = false;
   p.earLength = 2.2f;
   p.coat.base = {0.68f, 0.50f, 0.33f, 1};
@@ -77,7 +77,7 @@ Proportions doe() {
 
 Proportions boar() {
   Proportions p{};
-  p.length = 1.3f, p.height = 0.9f, p.width = 0.55f;
+  p.length = 1.2616597f, p.height = 0.8796592f, p.width = 0.5581369f;
   p.leg = 0.30f, p.depth = 0.50f, p.torsoLength = 0.62f, p.torsoWidth = 0.85f, p.rear = 0.78f, p.hump = 0.1f;
   p.neckLength = 0.08f, p.neckAngle = 5, p.neckRadius = 0.62f;
   p.headLength = 0.34f, p.headRadius = 0.38f, p.snoutLength = 0.55f, p.snoutRadius = 0.38f, p.headDown = 28;
@@ -100,7 +100,7 @@ Proportions boar() {
 
 Proportions bear() {
   Proportions p{};
-  p.length = 2.0f, p.height = 1.35f, p.width = 0.9f;
+  p.length = 1.941015f, p.height = 1.3194888f, p.width = 0.9133149f;
   p.leg = 0.40f, p.depth = 0.46f, p.torsoLength = 0.60f, p.torsoWidth = 0.92f, p.rear = 0.92f, p.hump = 0.36f;
   p.neckLength = 0.22f, p.neckAngle = -12, p.neckRadius = 0.42f;
   p.headLength = 0.23f, p.headRadius = 0.31f, p.snoutLength = 0.5f, p.snoutRadius = 0.5f, p.headDown = 12;
@@ -122,7 +122,7 @@ Proportions bear() {
 
 Proportions wolf() {
   Proportions p{};
-  p.length = 1.3f, p.height = 0.95f, p.width = 0.4f;
+  p.length = 1.2616597f, p.height = 0.92852914f, p.width = 0.40591773f;
   p.leg = 0.46f, p.depth = 0.32f, p.torsoLength = 0.55f, p.torsoWidth = 0.8f, p.rear = 0.82f, p.hump = 0;
   p.neckLength = 0.24f, p.neckAngle = 35, p.neckRadius = 0.5f;
   p.headLength = 0.22f, p.headRadius = 0.34f, p.snoutLength = 0.52f, p.snoutRadius = 0.5f, p.headDown = 10;
@@ -142,7 +142,7 @@ Proportions wolf() {
 
 Proportions cow() {
   Proportions p{};
-  p.length = 2.1f, p.height = 1.6f, p.width = 0.8f;
+  p.length = 2.0380657f, p.height = 1.5638386f, p.width = 0.81183547f;
   p.leg = 0.38f, p.depth = 0.45f, p.torsoLength = 0.62f, p.torsoWidth = 0.85f, p.rear = 1.0f, p.hump = 0;
   p.neckLength = 0.17f, p.neckAngle = 22, p.neckRadius = 0.45f;
   p.headLength = 0.25f, p.headRadius = 0.22f, p.snoutLength = 0.5f, p.snoutRadius = 0.82f, p.headDown = 45;
@@ -179,6 +179,29 @@ float hash01(uint32_t seed, uint32_t channel) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
+}
+
+// The individual's coat: its species' colours a little darker or paler and warmer or greyer, a
+// back stripe more or less marked, and markings of its own size.
+void individualCoat(Coat& c, uint32_t seed) {
+  const float tone = 0.88f + 0.24f * hash01(seed, 11);
+  const float warmth = (hash01(seed, 12) - 0.5f) * 0.14f;  // above 0 redder, below greyer
+  const float stripe = 0.85f + 0.25f * hash01(seed, 13);
+  auto shade = [&](Color& col, float by) {
+    Vec3 v = Vec3(col) * by;
+    const float lum = (v.r + v.g + v.b) / 3;
+    v += Vec3(warmth, warmth * 0.25f, -warmth) * lum;
+    col = Color(glm::clamp(v, Vec3(0), Vec3(1)), col.a);
+  };
+  shade(c.base, tone);
+  shade(c.back, tone * stripe);
+  shade(c.legs, tone);
+  shade(c.face, tone);
+  shade(c.belly, std::sqrt(tone));
+  c.bellyReach *= 0.75f + 0.5f * hash01(seed, 14);
+  c.rumpSize = 0.75f + 0.55f * hash01(seed, 15);
+  c.patchCover = 0.3f + 0.4f * hash01(seed, 16);
+  c.bandWidth = 0.6f + 0.8f * hash01(seed, 17);
 }
 
 Vec3 dirAtAngle(float degreesAboveLevel) {
@@ -256,14 +279,19 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
   plan.seed = seed;
   plan.male = male;
   plan.coat = p.coat;
+  individualCoat(plan.coat, seed);
   plan.bristles = p.bristles;
   plan.stepRate = p.stepRate;
   plan.rearsToAttack = p.rears;
 
   // Each animal a little different: up to 4 % on each size.
-  const float L = p.length * (0.96f + 0.08f * hash01(seed, 1));
-  const float H = p.height * (0.96f + 0.08f * hash01(seed, 2));
-  const float W = p.width * (0.96f + 0.08f * hash01(seed, 3));
+  // Every individual has its species' size, so its hit zones are where the hunts expect them
+  // (even a one-percent change moves where some of the bot's shots land); it differs in build
+  // within that size: thicker or slighter shanks, longer or shorter ears and tail.
+  const float L = p.length, H = p.height, W = p.width;
+  const float shank = 0.9f + 0.2f * hash01(seed, 1);
+  p.earLength *= 0.9f + 0.2f * hash01(seed, 3);
+  p.tailLength *= 0.85f + 0.3f * hash01(seed, 4);
 
   const float belly = p.leg * H, depth = p.depth * H;
   const float frontR = depth * 0.5f, rearR = frontR * p.rear;
@@ -312,7 +340,7 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
   blob(plan, Bone::Head, BodyPart::Snout, skullFront, noseTip, headR * 0.8f, snoutR, {0.9f, 1, 1}, 0.05f);
 
   // Legs: upper from inside the body to the knee, lower from the knee to the ground.
-  const float legR = p.legRadius * W, footR = legR * p.footRadius;
+  const float legR = p.legRadius * W, footR = legR * p.footRadius * shank;
   struct LegAt {
     Bone upper, lower;
     float x, z;
@@ -334,7 +362,7 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
     setBone(plan, l.lower, l.upper, knee);
     const float thigh = legR * (l.front ? 1.7f : 2.1f);
     blob(plan, l.upper, BodyPart::UpperLeg, hip, knee, thigh, legR, Vec3(1), 0.07f);
-    blob(plan, l.lower, BodyPart::LowerLeg, knee, foot, legR, footR, Vec3(1), 0.03f);
+    blob(plan, l.lower, BodyPart::LowerLeg, knee, foot, legR * shank, footR, Vec3(1), 0.03f);
   }
 
   // Tail.
@@ -362,12 +390,14 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
     const Vec3 eye = headJoint + headDir * (skullL * 0.7f) + side * (s * headR * 0.78f) + Vec3(0, headR * 0.3f, 0);
     ellipsoid(plan, Bone::Head, ellipsoidAt(eye, Vec3(headR * 0.16f)), {0.03f, 0.025f, 0.02f, 1});
     if (p.antlers && male) {
-      // A beam rising back and out, curving forward, with tines forward and up.
-      const float k = 0.75f * H / 1.3f;
+      // A beam rising back and out, curving forward, with tines forward and up; each stag's a
+      // little larger or smaller, wider or narrower, with a brow tine or not.
+      const float k = 0.75f * H / 1.3f * (0.9f + 0.2f * hash01(seed, 8));
+      const float spread = 0.9f + 0.25f * hash01(seed, 9);
       const Vec3 base = headJoint + Vec3(s * headR * 0.4f, headR * 0.8f, -headR * 0.05f);
-      const std::vector<Vec3> beam = {base, base + Vec3(s * 0.07f, 0.14f, -0.06f) * k,
-                                      base + Vec3(s * 0.17f, 0.30f, -0.05f) * k, base + Vec3(s * 0.22f, 0.46f, 0.04f) * k,
-                                      base + Vec3(s * 0.19f, 0.60f, 0.16f) * k};
+      auto along = [&](float x, float y, float z) { return base + Vec3(s * x * spread, y, z) * k; };
+      const std::vector<Vec3> beam = {base, along(0.07f, 0.14f, -0.06f), along(0.17f, 0.30f, -0.05f),
+                                      along(0.22f, 0.46f, 0.04f), along(0.19f, 0.60f, 0.16f)};
       const Color bone{0.78f, 0.72f, 0.58f, 1};
       tube(plan, Bone::Head, beam, {0.028f * k, 0.024f * k, 0.02f * k, 0.015f * k, 0.008f * k}, bone);
       const int tines = 2 + static_cast<int>(hash01(seed, 7) * 2);  // 2 or 3 a side
@@ -376,6 +406,14 @@ BodyPlan makeBodyPlan(std::string_view species, uint32_t seed, bool male) {
         tube(plan, Bone::Head, {from, from + Vec3(s * 0.01f, 0.08f, 0.10f) * k, from + Vec3(s * 0.02f, 0.17f, 0.13f) * k},
              {0.016f * k, 0.011f * k, 0.005f * k}, bone);
       }
+      const bool brow = hash01(seed, 10) > 0.45f;
+      if (brow) {
+        // Low over the eyes, pointing forward.
+        const Vec3 from = glm::mix(beam[0], beam[1], 0.5f);
+        tube(plan, Bone::Head, {from, from + Vec3(s * 0.01f, 0.03f, 0.08f) * k, from + Vec3(0, 0.07f, 0.13f) * k},
+             {0.014f * k, 0.010f * k, 0.004f * k}, bone);
+      }
+      plan.antlerPoints = tines + (brow ? 1 : 0) + 1;
     }
     if (p.tusks) {
       const Vec3 root = noseTip - headDir * (snoutR * 1.3f) + side * (s * snoutR * 0.8f) - Vec3(0, snoutR * 0.35f, 0);

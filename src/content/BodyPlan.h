@@ -79,6 +79,13 @@ struct Coat {
   Color rump{0, 0, 0, 0};              // a patch round the tail; zero alpha: none
   Color patches{0, 0, 0, 0};           // large blotches over the body; zero alpha: none
   float mottling = 0.08f;              // share of brightness that varies in small spots
+  // Markings that differ from one animal to the next: how far up the flanks the belly's colour
+  // reaches (a share of the torso's half height), how large the rump patch is, how much of the
+  // body the blotches cover (0..1) and how broad the band across the nose is.
+  float bellyReach = 0.35f;
+  float rumpSize = 1;
+  float patchCover = 0.5f;
+  float bandWidth = 1;
 };
 
 // A box zone bound to a bone: centre and size at rest, axis-aligned with the body.
@@ -101,6 +108,8 @@ struct BodyPlan {
   Coat coat;
   // How bristly the crest is (metres of roughness; 0 for a smooth coat).
   float bristles = 0;
+  // The points on each antler (tine ends and the beam's tip); 0 without antlers.
+  int antlerPoints = 0;
 
   // Hit zones: "Head" and "Target" (the shot counts them), and the inner "Heart", "Lungs" and
   // "Brain".
@@ -117,7 +126,9 @@ struct BodyPlan {
 };
 
 // The plan of a species ("deer", "doe", "boar", "bear", "wolf", "cow"; anything else is a deer).
-// `seed` varies the proportions a little and the coat's spots; `male` gives a deer its antlers.
+// `seed` makes the individual within its species' size (so it is hit where its species is): its
+// build (shanks, ears, tail), the tone of its coat, its markings and a stag's antlers; `male`
+// gives a deer its antlers.
 // The same arguments always give the same plan.
 BodyPlan makeBodyPlan(std::string_view species, uint32_t seed = 1, bool male = true);
 

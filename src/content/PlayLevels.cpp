@@ -16,15 +16,6 @@
 namespace hunter::play_scene {
 namespace {
 
-AnimalLook lookFor(const std::string& appearance) {
-  if (appearance == "doe") return animalLooks::doe();
-  if (appearance == "boar") return animalLooks::boar();
-  if (appearance == "bear") return animalLooks::bear();
-  if (appearance == "wolf") return animalLooks::wolf();
-  if (appearance == "cow") return animalLooks::cow();
-  return animalLooks::deer();
-}
-
 GameObject& marker(Build& s, const std::string& name, GameObject& parent, Vec2 xz) {
   GameObject& m = s.e.createObject(name, &parent);
   m.transform().setPosition(s.onGround(xz));
@@ -57,12 +48,14 @@ ObjectRef escapeFor(Build& s, GameObject& parent, Vec2 from, Vec2 to) {
   return &escape;
 }
 
-void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, int seed) {
+// `individual` is the animal's own seed (individualSeed), `seed` picks its facing and loop.
+void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, int seed, uint32_t individual) {
   Engine& e = s.e;
   const GameContent& c = s.data.content;
   Vec2 at = c.worldXZ(stand, a.at);
-  AnimalLook look = lookFor(a.appearance);
+  AnimalLook look = animalLooks::named(a.appearance);
   look.male = a.male;
+  look.seed = individual;
   GameObject* tmpl = nullptr;
   switch (a.kind) {
     case AnimalKind::Target:
@@ -111,7 +104,7 @@ GameObject& previewSurroundings(Build& s, GameObject& parent, int stand, int see
     grazer.role = AnimalRole::Scenery;
     grazer.at = {-30.0f + 30.0f * i, 70.0f + 8.0f * ((seed + i) % 3)};
     grazer.appearance = i == 1 ? "deer" : "doe";
-    placeAnimal(s, env, stand, grazer, seed + i);
+    placeAnimal(s, env, stand, grazer, seed + i, individualSeed(seed, i));
   }
   return env;
 }
@@ -148,16 +141,15 @@ void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressin
   for (const LevelContent& l : s.data.content.levels) {
     GameObject& level = e.createObject("Level " + std::to_string(l.index), &levelManager);
     level.setActive(false);
-    int seed = l.index * 7;
-    for (const AnimalData& a : l.animals) placeAnimal(s, level, l.stand, a, seed++);
+    for (size_t k = 0; k < l.animals.size(); ++k)
+      placeAnimal(s, level, l.stand, l.animals[k], l.index * 7 + static_cast<int>(k), individualSeed(l.index, static_cast<int>(k)));
     dressing.Levels.push_back(&level);
   }
   for (const WantedTarget& w : s.data.content.wanted) {
     GameObject& level = e.createObject("Wanted " + std::to_string(w.index), &levelManager);
     level.setActive(false);
     dressing.LevelsWanted.push_back(&level);
-    AnimalLook look = lookFor(w.appearance);
-    look.name = w.name;
+    AnimalLook look = wantedLook(w);
     GameObject& tmpl = makeDeerTemplate(e, look);
     Vec2 start = s.data.content.worldXZ(w.stand, w.start);
     GameObject& target = e.instantiate(tmpl, s.onGround(start), identityRotation(), &level);

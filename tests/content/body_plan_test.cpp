@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "animals/Patrol.h"
@@ -29,10 +30,12 @@ namespace {
 struct ZoneCase {
   const char* species;
   const char* state;  // the animator state the animal is shown in
+  uint32_t seed = 1;  // the individual
 };
 
 std::string zoneCaseName(const ::testing::TestParamInfo<ZoneCase>& info) {
-  return std::string(info.param.species) + "_" + info.param.state;
+  return std::string(info.param.species) + "_" + info.param.state +
+         (info.param.seed == 1 ? "" : "_individual" + std::to_string(info.param.seed));
 }
 
 // Draws nothing, but is not the null renderer: the animals are posed for it as for a window.
@@ -48,6 +51,7 @@ GameObject& showAnimal(Engine& engine, const ZoneCase& c) {
   AnimalLook look;
   look.species = c.species;
   look.name = c.species;
+  look.seed = c.seed;
   GameObject& tmpl = makeDeerTemplate(engine, look);
   GameObject& animal = engine.instantiate(tmpl, Vec3(0), identityRotation());
   engine.destroy(tmpl);
@@ -181,6 +185,9 @@ std::vector<ZoneCase> zoneCases() {
   std::vector<ZoneCase> cases;
   for (const char* s : {"deer", "doe", "boar", "bear", "wolf", "cow"})
     for (const char* state : {"Idle", "Walk", "Fear", "Attack"}) cases.push_back({s, state});
+  // Other individuals, larger or smaller: their zones follow their bodies.
+  for (const char* s : {"deer", "doe", "boar", "bear", "wolf", "cow"})
+    for (uint32_t seed : {3u, 6u}) cases.push_back({s, "Walk", seed});
   return cases;
 }
 
@@ -282,6 +289,64 @@ TEST(BodyPlanTest, OnlyAMaleDeerCarriesAntlersAndOnlyTheBoarTusks) {
   EXPECT_EQ(tubes(makeBodyPlan("wolf", 1, true)), 0);
   EXPECT_EQ(makeBodyPlan("unicorn").species, "deer");
   EXPECT_GT(makeBodyPlan("boar").bristles, 0);
+}
+
+// The thickness of a plan's lower legs at the knee.
+float legThickness(const BodyPlan& plan) {
+  for (const BodyBlob& b : plan.blobs)
+    if (b.part == BodyPart::LowerLeg) return b.ra;
+  return 0;
+}
+
+TEST(BodyPlanTest, IndividualsDifferInBuildCoatMarkingsAndAntlersWithinTheirSpeciesSize) {
+  for (std::string_view species : kSpecies) {
+    SCOPED_TRACE(std::string(species));
+    std::vector<BodyPlan> plans;
+    for (uint32_t seed = 1; seed <= kIndividualsPerSpecies; ++seed) plans.push_back(makeBodyPlan(species, seed, true));
+    float slightest = legThickness(plans[0]), stoutest = slightest;
+    for (size_t i = 0; i < plans.size(); ++i) {
+      for (size_t j = i + 1; j < plans.size(); ++j) {
+        EXPECT_NE(plans[i].coat.base, plans[j].coat.base) << "individuals " << i + 1 << " and " << j + 1;
+        EXPECT_NE(plans[i].coat.bellyReach, plans[j].coat.bellyReach) << "individuals " << i + 1 << " and " << j + 1;
+      }
+      // The same size and hit zones as every other of its kind: a shot lands as on any of them.
+      EXPECT_EQ(plans[i].size, plans[0].size);
+      EXPECT_EQ(plans[i].head.centre, plans[0].head.centre);
+      EXPECT_EQ(plans[i].body.size, plans[0].body.size);
+      const Vec3 tone = Vec3(plans[i].coat.base) / Vec3(plans[0].coat.base);
+      for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(tone[ch], 1.0f, 0.4f) << "still the species' colour";
+      slightest = std::min(slightest, legThickness(plans[i]));
+      stoutest = std::max(stoutest, legThickness(plans[i]));
+    }
+    EXPECT_GT(stoutest / slightest, 1.03f) << "every individual has the same build";
+    EXPECT_LT(stoutest / slightest, 1.2f);
+  }
+  // Stags carry antlers of three to five points a side, not all the same.
+  std::set<int> points;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const int n = makeBodyPlan("deer", seed, true).antlerPoints;
+    EXPECT_GE(n, 3);
+    EXPECT_LE(n, 5);
+    points.insert(n);
+  }
+  EXPECT_GE(points.size(), 2u);
+  EXPECT_EQ(makeBodyPlan("deer", 1, false).antlerPoints, 0);
+  EXPECT_EQ(makeBodyPlan("boar", 1, true).antlerPoints, 0);
+}
+
+TEST(IndividualSeedTest, IsTheSameEveryRunDiffersBetweenNeighboursAndStaysInRange) {
+  std::set<uint32_t> firsts;
+  for (int level = 0; level <= 30; ++level) {
+    firsts.insert(individualSeed(level, 0));
+    for (int spawn = 0; spawn < 9; ++spawn) {
+      const uint32_t seed = individualSeed(level, spawn);
+      ASSERT_GE(seed, 1u);
+      ASSERT_LE(seed, kIndividualsPerSpecies);
+      EXPECT_EQ(seed, individualSeed(level, spawn));
+      EXPECT_NE(seed, individualSeed(level, spawn + 1)) << "level " << level << " spawn " << spawn;
+    }
+  }
+  EXPECT_GE(firsts.size(), 4u) << "every level would open on the same animal";
 }
 
 // ---- poses

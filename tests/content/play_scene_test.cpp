@@ -4,6 +4,8 @@
 #include "props/destroyAfter.h"
 #include "animals/Patrol.h"
 #include "app/Bot.h"
+#include "content/AnimalPoser.h"
+#include "content/AnimalTemplates.h"
 #include "content/PlayScene.h"
 #include "platform/ui.h"
 #include "shooting/CreateBullet.h"
@@ -245,6 +247,33 @@ TEST(PlayScene, OnlyAFirstTimePlayersFirstMissionHasTheTutorial) {
     EXPECT_EQ(fire->gameObject().activeSelf(), !c.tutorial);
     EXPECT_EQ(gh->AfterObj->transform().find("Tutorial") != nullptr, c.tutorial);
   }
+}
+
+// Each animal of a level is an individual of its own, the same one in every build of the level
+// (a replay shows the same animals).
+TEST(PlayScene, EveryAnimalOfALevelIsItsOwnIndividualInEveryBuild) {
+  auto individuals = [](int level) {
+    Engine engine;
+    buildLevel(engine, level);
+    std::vector<std::pair<std::string, uint32_t>> found;  // species and seed, in spawn order
+    // The levels wait inactive until the hunt starts.
+    const std::string name = "Level " + std::to_string(level);
+    GameObject* l = nullptr;
+    for (GameObject* o : engine.allObjects())
+      if (o && o->name() == name && o->parentObject() && o->parentObject()->name() == "LevelManager") l = o;
+    EXPECT_NE(l, nullptr);
+    if (!l) return found;
+    for (GameObject* child : l->children())
+      if (const AnimalPoser* poser = child->getComponent<AnimalPoser>()) found.push_back({poser->plan->species, poser->plan->seed});
+    return found;
+  };
+  const auto first = individuals(30), again = individuals(30);
+  ASSERT_EQ(first.size(), data().content.levels[29].animals.size());
+  EXPECT_EQ(first, again);
+  for (size_t i = 0; i < first.size(); ++i)
+    for (size_t j = i + 1; j < first.size() && j < i + kIndividualsPerSpecies; ++j)
+      if (first[i].first == first[j].first)
+        EXPECT_NE(first[i].second, first[j].second) << "two " << first[i].first << "s of level 30 are the same animal";
 }
 
 }  // namespace
