@@ -257,7 +257,7 @@ void buildBriefings(Build& s, GameObject& hud) {
   hunt.onClick.addOperationListener(&gh, "PlayGameWanted");
   hunt.onClick.addOperationListener(&psc, "Skip");
   briefingFooter(s, wantedMenu);
-  for (const WantedTarget& t : s.data.content.wanted) gh.WantedImagesMenu.push_back(wantedPosterSprite(t.name, t.appearance));
+  for (const WantedTarget& t : s.data.content.wanted) gh.WantedImagesMenu.push_back(wantedPosterSprite(wantedLook(t)));
   GameObject& indicator = ui::node(e, "TargetIndicator", hud, ui::kTopLeft, {20, -90}, {90, 120});
   indicator.addComponent<UiImage>();
   indicator.setActive(false);

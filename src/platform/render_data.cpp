@@ -45,6 +45,25 @@ Texture::Texture(Image image) : image_(std::move(image)) {
   }
 }
 
+Texture::Texture(int width, int height, std::function<Image()> draw) : Texture(width, height) {
+  draw_ = std::move(draw);
+}
+
+void Texture::drawNow() const {
+  // Taken out first: a drawing that reads this texture again must not draw twice.
+  std::function<Image()> draw = std::move(draw_);
+  draw_ = nullptr;
+  Image drawn = draw();
+  const size_t expected = static_cast<size_t>(image_.width) * image_.height * 4;
+  if (drawn.width != image_.width || drawn.height != image_.height || drawn.channels != 4 || drawn.pixels.size() != expected) {
+    logError("Texture \"" + name + "\": the picture drawn is not RGBA8 of " + std::to_string(image_.width) + "x" +
+             std::to_string(image_.height) + " (" + std::to_string(drawn.width) + "x" + std::to_string(drawn.height) +
+             ", " + std::to_string(drawn.pixels.size()) + " bytes); it stays blank");
+    return;
+  }
+  image_ = std::move(drawn);
+}
+
 Texture::LoadResult Texture::fromBytes(std::span<const uint8_t> bytes) {
   ImageDecodeResult decoded = decodeImage(bytes, kMaxDimension);
   if (!decoded.image) return {nullptr, decoded.error};
@@ -55,6 +74,7 @@ std::string Texture::loadImage(std::span<const uint8_t> bytes) {
   ImageDecodeResult decoded = decodeImage(bytes, kMaxDimension);
   if (!decoded.image) return decoded.error;
   image_ = std::move(*decoded.image);
+  draw_ = nullptr;
   ++revision_;
   return {};
 }

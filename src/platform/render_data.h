@@ -57,6 +57,10 @@ class Texture {
   // A blank (opaque white) texture; sizes are clamped to 1..kMaxDimension.
   Texture(int width, int height);
   explicit Texture(Image image);
+  // A picture that `draw` makes the first time its pixels are read (one that only some runs
+  // show, such as a poster); until then only its size is known. A drawing that is not RGBA8 of
+  // that size is refused with an error, and the texture stays blank white.
+  Texture(int width, int height, std::function<Image()> draw);
 
   // Decodes PNG or JPEG bytes. Damaged or oversized data gives an error and no texture.
   static LoadResult fromBytes(std::span<const uint8_t> bytes);
@@ -66,13 +70,24 @@ class Texture {
 
   int width() const { return image_.width; }
   int height() const { return image_.height; }
-  const Image& image() const { return image_; }
+  // The pixels, drawn first if they are still to be drawn.
+  const Image& image() const {
+    if (draw_) drawNow();
+    return image_;
+  }
+  // Whether the pixels are still to be drawn (nothing has read them yet).
+  bool pending() const { return static_cast<bool>(draw_); }
   uint64_t revision() const { return revision_; }
 
   std::string name;
 
  private:
-  Image image_;
+  void drawNow() const;
+
+  // Drawing on first read changes what the texture holds but not what it shows, so the const
+  // readers may do it.
+  mutable Image image_;
+  mutable std::function<Image()> draw_;
   uint64_t revision_ = 1;
 };
 

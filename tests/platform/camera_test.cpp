@@ -275,6 +275,49 @@ TEST(RenderTexture, DecodesAJpegAndReportsTheDecodersErrorForACorruptOne) {
   EXPECT_GT(blank.revision(), revision);
 }
 
+TEST(RenderTexture, APictureDrawnOnFirstUseIsDrawnOnceAndAWrongOneStaysBlank) {
+  int draws = 0;
+  Texture poster(4, 2, [&] {
+    ++draws;
+    return Image{4, 2, 4, std::vector<uint8_t>(32, 7)};
+  });
+  EXPECT_EQ(poster.width(), 4);
+  EXPECT_EQ(poster.height(), 2);
+  EXPECT_TRUE(poster.pending());
+  EXPECT_EQ(draws, 0) << "drawn before anything read it";
+  EXPECT_EQ(poster.image().pixels, std::vector<uint8_t>(32, 7));
+  EXPECT_EQ(poster.image().pixels, std::vector<uint8_t>(32, 7));
+  EXPECT_EQ(draws, 1);
+  EXPECT_FALSE(poster.pending());
+
+  const struct {
+    const char* name;
+    Image drawn;
+  } wrong[] = {
+      {"another size", Image{3, 3, 4, std::vector<uint8_t>(36, 7)}},
+      {"three channels", Image{4, 2, 3, std::vector<uint8_t>(24, 7)}},
+      {"too few pixels", Image{4, 2, 4, std::vector<uint8_t>(20, 7)}},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.name);
+    LogCapture log;
+    Texture t(4, 2, [&] { return w.drawn; });
+    t.name = "poster";
+    EXPECT_EQ(t.image().pixels, std::vector<uint8_t>(32, 255));
+    EXPECT_EQ(t.width(), 4);
+    EXPECT_EQ(log.count("Texture \"poster\""), 1);
+  }
+
+  // Pixels loaded over a picture not yet drawn win: it is never drawn.
+  Texture replaced(8, 8, [&] {
+    ++draws;
+    return Image{8, 8, 4, std::vector<uint8_t>(256, 7)};
+  });
+  EXPECT_TRUE(replaced.loadImage(makeJpeg(24, 16)).empty());
+  EXPECT_EQ(replaced.image().width, 24);
+  EXPECT_EQ(draws, 1);
+}
+
 TEST(RenderTexture, OversizedPictureIsRefusedBeforeDecoding) {
   const std::vector<uint8_t> huge = makeJpeg(Texture::kMaxDimension + 1, 8);
   Texture::LoadResult r = Texture::fromBytes(huge);
