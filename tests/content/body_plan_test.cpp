@@ -15,6 +15,7 @@
 #include "content/BodyMesh.h"
 #include "content/BodyPlan.h"
 #include "content/BodyPose.h"
+#include "fixtures/MeshChecks.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -213,13 +214,8 @@ TEST_P(BodyMeshOf, IsTheSameForASeedAndDiffersForAnother) {
   const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
   const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
   const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male), c.detail);
-  ASSERT_EQ(a.vertices.size(), b.vertices.size());
-  EXPECT_EQ(a.indices, b.indices);
-  for (size_t i = 0; i < a.vertices.size(); ++i) {
-    ASSERT_EQ(a.vertices[i].position, b.vertices[i].position) << i;
-    ASSERT_EQ(a.vertices[i].color, b.vertices[i].color) << i;
-  }
-  EXPECT_TRUE(a.vertices.size() != other.vertices.size() || a.vertices.front().position != other.vertices.front().position);
+  testing::expectSameMesh(a, b);
+  EXPECT_TRUE(testing::meshesDiffer(a, other));
 }
 
 TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
@@ -231,38 +227,15 @@ TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
     EXPECT_LT(m.indices.size(), buildBodyMesh(plan).indices.size() / 3);
   else
     EXPECT_GT(m.indices.size(), 9000u);
-  ASSERT_EQ(m.indices.size() % 3, 0u);
-
-  // Closed and consistently wound: every edge is walked once each way.
-  std::map<std::pair<uint32_t, uint32_t>, int> edges;
-  for (size_t i = 0; i < m.indices.size(); i += 3)
-    for (size_t k = 0; k < 3; ++k) {
-      const uint32_t from = m.indices[i + k], to = m.indices[i + (k + 1) % 3];
-      edges[{from, to}] += 1;
-      edges[{to, from}] -= 1;
-    }
-  int open = 0;
-  for (const auto& [edge, balance] : edges) open += balance != 0;
-  EXPECT_EQ(open, 0) << "edges walked one way only";
-
-  // Facing out: the enclosed volume is positive, and faces agree with their vertex normals.
-  double volume = 0;
-  int agree = 0, faces = 0;
-  for (size_t i = 0; i < m.indices.size(); i += 3) {
-    const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c2 = m.vertices[m.indices[i + 2]];
-    volume += glm::dot(a.position, glm::cross(b.position, c2.position)) / 6.0;
-    const Vec3 n = glm::cross(b.position - a.position, c2.position - a.position);
-    if (glm::length(n) < 1e-12f) continue;
-    ++faces;
-    agree += glm::dot(n, a.normal + b.normal + c2.normal) > 0;
-  }
-  EXPECT_GT(volume, 0.5 * plan.size.x * plan.size.y * plan.size.z * 0.1);
-  EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.99f);
+  // Closed and consistently wound, vertex by vertex (the flesh and every shell are one surface
+  // each); facing out with a good share of the body's box inside.
+  testing::expectClosedAndFacingOut(
+      m, {testing::EdgeEnds::ByVertex, 0.5 * plan.size.x * plan.size.y * plan.size.z * 0.1, 0.99f, 1e-12f});
 
   // About the size of the animal the plan describes (antlers may rise above it).
   const Bounds b = m.bounds();
-  EXPECT_NEAR(b.size().z, plan.size.z, plan.size.z * 0.35f);
-  EXPECT_NEAR(b.size().x, plan.size.x, plan.size.x * 0.5f);
+  testing::expectSizeBetween(m, {plan.size.x * 0.5f, plan.size.y * 0.5f, plan.size.z * 0.65f},
+                             {plan.size.x * 1.5f, plan.size.y + 0.7f, plan.size.z * 1.35f});
   EXPECT_GT(b.min().y, -0.01f);
   EXPECT_LT(b.max().y, plan.size.y + 0.7f);
   for (const Mesh::Vertex& v : m.vertices) {

@@ -12,42 +12,11 @@
 #include "content/ValleyGrass.h"
 #include "content/ValleyLook.h"
 #include "content/ValleyMeshes.h"
+#include "fixtures/MeshChecks.h"
 #include "platform/engine.h"
 
 namespace hunter {
 namespace {
-
-// Closed: a cap and the side it closes may have their own vertices (for a crisp edge), so edges
-// are matched by where their ends are; each must be walked once each way. Facing out: positive
-// volume, and the faces agree with their vertex normals.
-void expectClosedAndFacingOut(const Mesh& m, double minVolume) {
-  auto key = [&](uint32_t i) {
-    const Vec3 p = m.vertices[i].position * 1e5f;
-    return std::tuple{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
-  };
-  std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
-  for (size_t i = 0; i < m.indices.size(); i += 3)
-    for (size_t k = 0; k < 3; ++k) {
-      const auto from = key(m.indices[i + k]), to = key(m.indices[i + (k + 1) % 3]);
-      edges[{from, to}] += 1;
-      edges[{to, from}] -= 1;
-    }
-  int open = 0;
-  for (const auto& [edge, balance] : edges) open += balance != 0;
-  EXPECT_EQ(open, 0) << "edges walked one way only";
-  double volume = 0;
-  int agree = 0, faces = 0;
-  for (size_t i = 0; i < m.indices.size(); i += 3) {
-    const Mesh::Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
-    volume += glm::dot(a.position, glm::cross(b.position, d.position)) / 6.0;
-    const Vec3 n = glm::cross(b.position - a.position, d.position - a.position);
-    if (glm::length(n) < 1e-10f) continue;
-    ++faces;
-    agree += glm::dot(n, a.normal + b.normal + d.normal) > 0;
-  }
-  EXPECT_GT(volume, minVolume);
-  EXPECT_GT(static_cast<float>(agree) / static_cast<float>(faces), 0.97f);
-}
 
 struct SceneryCase {
   const char* name;
@@ -62,15 +31,8 @@ std::string sceneryName(const ::testing::TestParamInfo<SceneryCase>& info) { ret
 TEST_P(SceneryMesh, IsTheSameForASeedAndDiffersForAnother) {
   const Mesh a = buildSceneryMesh(GetParam().kind, 3), b = buildSceneryMesh(GetParam().kind, 3);
   const Mesh other = buildSceneryMesh(GetParam().kind, 4);
-  ASSERT_EQ(a.vertices.size(), b.vertices.size());
-  EXPECT_EQ(a.indices, b.indices);
-  for (size_t i = 0; i < a.vertices.size(); ++i) {
-    ASSERT_EQ(a.vertices[i].position, b.vertices[i].position) << i;
-    ASSERT_EQ(a.vertices[i].color, b.vertices[i].color) << i;
-  }
-  bool differs = a.vertices.size() != other.vertices.size();
-  for (size_t i = 0; !differs && i < a.vertices.size(); ++i) differs = a.vertices[i].position != other.vertices[i].position;
-  EXPECT_TRUE(differs);
+  testing::expectSameMesh(a, b);
+  EXPECT_TRUE(testing::meshesDiffer(a, other));
 }
 
 TEST_P(SceneryMesh, IsClosedFacesOutAndFitsItsBox) {
@@ -78,14 +40,8 @@ TEST_P(SceneryMesh, IsClosedFacesOutAndFitsItsBox) {
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Mesh m = buildSceneryMesh(c.kind, seed);
-    ASSERT_FALSE(m.indices.empty());
-    ASSERT_EQ(m.indices.size() % 3, 0u);
-    expectClosedAndFacingOut(m, 0.01);
-    const Vec3 size = m.bounds().size();
-    for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_GE(size[axis], c.minSize[axis]) << "axis " << axis;
-      EXPECT_LE(size[axis], c.maxSize[axis]) << "axis " << axis;
-    }
+    testing::expectClosedAndFacingOut(m, {.minVolume = 0.01});
+    testing::expectSizeBetween(m, c.minSize, c.maxSize);
     EXPECT_LT(m.bounds().min().y, 0.0f) << "sunk into the ground, not floating over it";
     for (const Mesh::Vertex& v : m.vertices) {
       ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
@@ -102,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, SceneryMesh,
 
 TEST(BulletMeshTest, IsAClosedCopperSpitzerAlongZWithGroovesThatShowItsSpin) {
   const Mesh m = buildBulletMesh();
-  expectClosedAndFacingOut(m, 5e-5);  // about a 4 cm by 12 cm spitzer
+  testing::expectClosedAndFacingOut(m, {.minVolume = 5e-5});  // about a 4 cm by 12 cm spitzer
   const Bounds b = m.bounds();
   EXPECT_NEAR(b.size().z, 0.12f, 1e-4f);
   EXPECT_NEAR(b.size().x, 0.04f, 2e-3f);
