@@ -327,8 +327,10 @@ void InstancedDrawer::draw(const SceneUniforms& scene, bool perPixel,
       if (counts) count(drawGroupOf(b.set->gameObject()), mesh, data_.size());
     }
     if (!b.picked.impostors.empty()) {
-      const ImpostorAtlas* a = atlas(b.set->mesh);
-      if (!a) continue;
+      // Made in prepare(): making one here would switch the framebuffer in the middle of a camera.
+      const auto made = atlases_.find(b.set->mesh.get());
+      if (made == atlases_.end() || made->second.owner.lock() != b.set->mesh) continue;
+      const ImpostorAtlas* a = &made->second.atlas;
       impostor_.use();
       if (!impostorReady) {
         applySceneUniforms(impostor_, scene);

@@ -194,6 +194,50 @@ TEST_F(InstancedLookTest, ImpostorAtlasIsTheSameEachTimeAndShowsEveryTreeInEvery
     }
 }
 
+// A tree 100 m off, drawn at the quality level given: High draws its mesh, Low its impostor.
+Image farTree(std::shared_ptr<const Mesh> mesh, int quality) {
+  Engine engine;
+  engine.service<RenderSettings>().fog = false;
+  engine.service<QualitySettings>().setQualityLevel(quality);
+  lookFrom(engine, {0, 10, -100}, {0, 10, 0});
+  auto& set = engine.createObject("tree").addComponent<InstancedMeshes>(std::move(mesh), nullptr);
+  set.impostor = true;
+  set.vegetation = false;  // Low would thin it out
+  set.setInstances({{glm::translate(Mat4(1), Vec3(0)) * glm::mat4_cast(eulerToQuat({0, 70, 0})) *
+                         glm::scale(Mat4(1), Vec3(20)),
+                     colors::white}});
+  std::string error;
+  auto offscreen = OffscreenRenderer::open(engine, 2 * kWidth, 2 * kHeight, &error);
+  EXPECT_TRUE(offscreen) << error;
+  if (!offscreen) return {};
+  return offscreen->capture(1);
+}
+
+TEST_F(InstancedLookTest, AFarTreesImpostorCoversWhatItsMeshDoes) {
+  for (SceneryKind kind : {SceneryKind::Conifer, SceneryKind::Broadleaf}) {
+    const auto& mesh = sceneryVariants(kind)[2];
+    const Image near = farTree(mesh, 2), far = farTree(mesh, 0);
+    ASSERT_FALSE(near.pixels.empty());
+    save(near, "far_" + mesh->name + "_mesh");
+    save(far, "far_" + mesh->name + "_impostor");
+    size_t both = 0, either = 0, covered = 0;
+    for (size_t i = 0; i < near.pixels.size(); i += 4) {
+      const auto off = [&](const Image& img) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(img.pixels[i + c] - static_cast<int>(kBackground[c] * 255)));
+        return d > 24;
+      };
+      const bool a = off(near), b = off(far);
+      both += a && b;
+      either += a || b;
+      covered += a;
+    }
+    EXPECT_GT(covered, 400u) << mesh->name << " is (nearly) not drawn";
+    // The same outline in the same place: mirrored, shifted or wrongly sized cards overlap far less.
+    EXPECT_GT(static_cast<double>(both) / static_cast<double>(std::max<size_t>(either, 1)), 0.7) << mesh->name;
+  }
+}
+
 // A flooded hollow seen from its bank, `frames` frames (of 1/60 s) after the start.
 Image river(int frames) {
   Engine engine;
