@@ -21,7 +21,7 @@
 namespace hunter::gl {
 
 inline constexpr int kImpostorViews = 8;
-inline constexpr int kImpostorCell = 128;  // pixels of one view, square
+inline constexpr int kImpostorCell = 96;  // pixels of one view, square
 
 // The pictures of one mesh: colour with coverage in alpha, and its normals in its own space
 // (0..1 per axis), one view per cell along the atlas's width. View k looks at the mesh from the
