@@ -111,39 +111,6 @@ std::shared_ptr<Material> paint(std::string name, Color colour) {
   return m;
 }
 
-// A drawn part of a prop: a unit shape placed by its local box.
-GameObject& part(Engine& e, GameObject& parent, const char* name, const char* shape, const std::shared_ptr<Material>& m,
-                 Vec3 centre, Vec3 size, Color tint = colors::white) {
-  GameObject& o = e.createObject(name, &parent);
-  auto& r = o.addComponent<Renderer>(shape, m);
-  r.localBounds = Bounds{centre, size * 0.5f};
-  r.tint = tint;
-  return o;
-}
-
-// The parts of a stand around the hunter's head sit on the player's layer, which the scope does
-// not draw: a rail or a roof post just in front of the lens would fill the scope with a blur.
-GameObject& aroundTheHunter(GameObject& o) {
-  o.setLayer(gameLayers::kPlayer);
-  return o;
-}
-
-// A raised hunting stand: four legs, a deck 4 m up, a rail, a ladder at the back and a roof.
-void standParts(Engine& e, GameObject& stand, const std::shared_ptr<Material>& wood) {
-  const float deck = 4.0f;
-  for (float x : {-1.1f, 1.1f})
-    for (float z : {-1.1f, 1.1f}) part(e, stand, "Leg", "cylinder", wood, {x, deck * 0.5f, z}, {0.16f, deck + 0.2f, 0.16f});
-  // The deck's object stands on the ground at the stand's centre: its disc is the stand's shadow.
-  part(e, stand, "Deck", "box", wood, {0, deck, 0}, {2.7f, 0.15f, 2.7f}).getComponent<Renderer>()->blobShadow = 2.6f;
-  aroundTheHunter(part(e, stand, "Rail front", "box", wood, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f}));
-  aroundTheHunter(part(e, stand, "Rail left", "box", wood, {-1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
-  aroundTheHunter(part(e, stand, "Rail right", "box", wood, {1.3f, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}));
-  for (int i = 0; i < 8; ++i) part(e, stand, "Rung", "box", wood, {0, 0.45f + 0.48f * i, -1.7f}, {0.6f, 0.05f, 0.06f});
-  aroundTheHunter(part(e, stand, "Roof", "box", wood, {0, deck + 2.5f, -0.2f}, {3.0f, 0.1f, 3.2f}, {0.8f, 0.8f, 0.8f, 1}));
-  for (float x : {-1.3f, 1.3f})
-    aroundTheHunter(part(e, stand, "Roof post", "box", wood, {x, deck + 1.8f, -1.3f}, {0.09f, 1.6f, 0.09f}));
-}
-
 }  // namespace
 
 void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands, ValleyUse use) {
@@ -176,7 +143,6 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     }
   }
   // Trees and rocks: one set per kind and variant, drawn in one go; far trees as impostors.
-  auto wood = paint("wood", {0.46f, 0.33f, 0.20f, 1});
   GameObject& props = engine.createObject("Props");
   std::map<std::pair<SceneryKind, size_t>, std::vector<MeshInstance>> placed;
   for (size_t i = 0; i < valley.props.size(); ++i) {
@@ -213,12 +179,27 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     set.impostor = kind != SceneryKind::Rock;
     set.setInstances(std::move(instances));
   }
-  for (size_t i = 0; i < stands.size(); ++i) {
-    const StandData& s = stands[i];
-    GameObject& stand = engine.createObject("Hunting stand " + std::to_string(i), &props);
-    stand.transform().setPosition({s.x, valley.terrain.heightAt(s.x, s.z), s.z});
-    stand.transform().setEulerAngles({0, s.facing, 0});
-    standParts(engine, stand, wood);
+  // The hunting stands: their frames in one set and the parts around the hunter's head in another,
+  // on the player's layer, which the scope does not draw: a rail or a roof post just in front of
+  // the lens would fill the scope with a blur. The deck's shadow lies under each stand.
+  std::vector<MeshInstance> standPlaces;
+  for (const StandData& s : stands) {
+    MeshInstance place;
+    place.model = glm::translate(Mat4(1), Vec3(s.x, valley.terrain.heightAt(s.x, s.z), s.z)) *
+                  glm::mat4_cast(eulerToQuat({0, s.facing, 0}));
+    place.blobShadow = 2.6f;
+    standPlaces.push_back(place);
+  }
+  for (StandPart part : {StandPart::Frame, StandPart::AroundTheHunter}) {
+    if (standPlaces.empty()) break;
+    GameObject& o = engine.createObject(part == StandPart::Frame ? "Hunting stands" : "Hunting stand rails", &props);
+    if (part == StandPart::AroundTheHunter) o.setLayer(gameLayers::kPlayer);
+    auto& set = o.addComponent<InstancedMeshes>(standMesh(part), scenery);
+    set.vegetation = false;
+    std::vector<MeshInstance> places = standPlaces;
+    if (part == StandPart::AroundTheHunter)
+      for (MeshInstance& p : places) p.blobShadow = 0;
+    set.setInstances(std::move(places));
   }
   if (play) buildValleyNavigation(engine, valley);
 }

@@ -237,7 +237,59 @@ Mesh rock(Random& rng) {
   return m;
 }
 
+// A box of flat faces (each face its own piece, so its normals stay square to it).
+void box(MeshBuilder& b, Vec3 centre, Vec3 size, Color c) {
+  const Vec3 h = size * 0.5f;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      b.beginPiece();
+      std::array<uint32_t, 4> q{};
+      size_t k = 0;
+      for (float du : {-1.0f, 1.0f})
+        for (float dv : {-1.0f, 1.0f}) {
+          Vec3 p = centre;
+          p[axis] += side * h[axis];
+          p[u] += du * h[u];
+          p[v] += dv * h[v];
+          q[k++] = b.vertex(p, c);
+        }
+      b.triangle(q[0], q[1], q[3], centre);
+      b.triangle(q[0], q[3], q[2], centre);
+      b.endPiece();
+    }
+}
+
 }  // namespace
+
+Mesh buildStandMesh(StandPart part) {
+  Mesh m;
+  m.name = part == StandPart::Frame ? "stand frame" : "stand rail and roof";
+  MeshBuilder b(m);
+  const Color wood{0.46f, 0.33f, 0.20f, 1}, weathered{0.37f, 0.27f, 0.17f, 1};
+  const float deck = kStandDeckHeight;
+  if (part == StandPart::Frame) {
+    Random rng(7);  // the legs are clean, unroughened posts: the numbers drawn are not used
+    for (float x : {-1.1f, 1.1f})
+      for (float z : {-1.1f, 1.1f}) frustum(b, {x, -0.1f, z}, 0.08f, 0.08f, deck + 0.2f, 8, weathered, wood, rng, 0);
+    box(b, {0, deck, 0}, {2.7f, 0.15f, 2.7f}, wood);
+    for (float x : {-0.33f, 0.33f}) box(b, {x, deck * 0.5f, -1.7f}, {0.07f, deck, 0.07f}, weathered);
+    for (int i = 0; i < 8; ++i) box(b, {0, 0.45f + 0.48f * static_cast<float>(i), -1.7f}, {0.6f, 0.05f, 0.06f}, wood);
+  } else {
+    box(b, {0, deck + 0.95f, 1.3f}, {2.7f, 0.08f, 0.08f}, wood);
+    for (float x : {-1.3f, 1.3f}) box(b, {x, deck + 0.95f, 0}, {0.08f, 0.08f, 2.7f}, wood);
+    box(b, {0, deck + 2.5f, -0.2f}, {3.0f, 0.1f, 3.2f}, wood * Color(0.8f, 0.8f, 0.8f, 1));
+    for (float x : {-1.3f, 1.3f}) box(b, {x, deck + 1.8f, -1.3f}, {0.09f, 1.6f, 0.09f}, wood);
+  }
+  return m;
+}
+
+const std::shared_ptr<const Mesh>& standMesh(StandPart part) {
+  static const std::array<std::shared_ptr<const Mesh>, 2> meshes{
+      std::make_shared<const Mesh>(buildStandMesh(StandPart::Frame)),
+      std::make_shared<const Mesh>(buildStandMesh(StandPart::AroundTheHunter))};
+  return meshes[part == StandPart::Frame ? 0 : 1];
+}
 
 Mesh buildSceneryMesh(SceneryKind kind, uint32_t seed) {
   Random rng(0x5ce4e000ull + seed * 7919ull + static_cast<uint64_t>(kind));

@@ -20,4 +20,13 @@ Mesh buildSceneryMesh(SceneryKind kind, uint32_t seed);
 // The shared variants of a kind, built on first use.
 const std::vector<std::shared_ptr<const Mesh>>& sceneryVariants(SceneryKind kind);
 
+// A raised hunting stand of wooden boxes and posts, standing on y = 0 around its centre and
+// facing +z: its frame (four legs, the deck 4 m up, a ladder at the back) and the parts around
+// the hunter's head (the rail, the roof and its posts), which the scope does not draw.
+enum class StandPart { Frame, AroundTheHunter };
+inline constexpr float kStandDeckHeight = 4.0f;
+Mesh buildStandMesh(StandPart part);
+// Both parts, built on first use.
+const std::shared_ptr<const Mesh>& standMesh(StandPart part);
+
 }  // namespace hunter

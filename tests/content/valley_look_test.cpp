@@ -76,6 +76,26 @@ TEST(BulletMeshTest, IsAClosedCopperSpitzerAlongZWithGroovesThatShowItsSpin) {
   EXPECT_GE(colours.size(), 2u) << "one flat colour would hide the spin";
 }
 
+TEST(StandMesh, BothPartsAreClosedBoxesOfTheStandsSize) {
+  struct Case {
+    StandPart part;
+    Vec3 min, max;  // the box the part fills, metres
+  };
+  const Case cases[] = {{StandPart::Frame, {-1.35f, -0.1f, -1.74f}, {1.35f, kStandDeckHeight + 0.1f, 1.35f}},
+                        {StandPart::AroundTheHunter, {-1.5f, kStandDeckHeight + 0.91f, -1.8f}, {1.5f, kStandDeckHeight + 2.6f, 1.4f}}};
+  for (const Case& c : cases) {
+    const Mesh m = buildStandMesh(c.part);
+    ASSERT_FALSE(m.indices.empty());
+    testing::expectClosedAndFacingOut(m, {.minVolume = 1e-3});
+    const Bounds b = m.bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(b.min()[axis], c.min[axis], 0.02f) << m.name << " axis " << axis;
+      EXPECT_NEAR(b.max()[axis], c.max[axis], 0.02f) << m.name << " axis " << axis;
+    }
+    testing::expectSameMesh(m, *standMesh(c.part));
+  }
+}
+
 TerrainData slope() {
   TerrainData t;
   t.resolution = 33;
