@@ -56,7 +56,11 @@ void SoundManager::DinoAttck(const Vec3& from) {
   oneShot(DinoAttack, AttackSound, options::kVolumeAnimals);
   SoundCaptions::post("Roar", from);
 }
-void SoundManager::PlayerDie() { oneShot(PlayerDiee, playerdieSound, options::kVolumeEffects); }
+void SoundManager::PlayerDie() {
+  if (playerDeathPlayed_) return;
+  playerDeathPlayed_ = true;
+  oneShot(PlayerDiee, playerdieSound, options::kVolumeEffects);
+}
 
 void PlayButtonPressSound::onEnable() {
   if (registered_) return;

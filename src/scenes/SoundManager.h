@@ -41,7 +41,13 @@ class SoundManager : public BehaviourOf<SoundManager> {
   void DinoAttck();
   // The attack sound of an animal at `from`, whose caption says which side it came from.
   void DinoAttck(const Vec3& from);
+  // The hunter's death sound, once per manager (a scene): a charging animal's catch and its jaws
+  // reaching the hunter's body are one death, and a second call while that death is heard (or
+  // after it) plays nothing.
   void PlayerDie();
+
+ private:
+  bool playerDeathPlayed_ = false;
 };
 
 // Gives the button on its object the press sound, each time it is activated.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "ads/AdsTestSupport.h"
 #include "ads/MiniADdIcon_script.h"
@@ -127,6 +129,18 @@ class PromoIconTest : public ::testing::Test {
     return n;
   }
   Engine& engine() { return *engine_; }
+  // Steps frames that take no game time until the icon being loaded is shown: however long the
+  // download takes on a busy machine, the promotion's real-time timers (the first choice at 2 s,
+  // the first slide at 4 s) have not moved on meanwhile, so the cases see them at their times.
+  bool iconShown() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (shownSprite() == nullptr) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      engine().step(0.0);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return true;
+  }
   // Game seconds in which every icon load finishes before game time moves on.
   void run(double seconds, const std::function<void()>& eachFrame = {}) {
     stepSeconds(engine(), seconds, eachFrame, [this] {
@@ -155,14 +169,14 @@ TEST_F(PromoIconTest, ACatalogueArrivingLaterShowsTheHiddenIcon) {
   ASSERT_FALSE(icon_->activeSelf());
   ASSERT_TRUE(WendamoAds::loadCatalogue(R"({"icons": [")" + address + R"("]})"));
   EXPECT_TRUE(icon_->activeSelf());
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   EXPECT_EQ(promo_->tempaddpackage, "com.maker.deer");
 }
 
 TEST_F(PromoIconTest, ShowsTheIconAndATapOpensItsStorePage) {
   catalogue({serveIcon("com.maker.deer")});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   EXPECT_EQ(promo_->tempaddpackage, "com.maker.deer");
   EXPECT_TRUE(fs::exists(cached("com.maker.deer")));
   EXPECT_EQ(testing::readFile(cached("com.maker.deer")), testing::pngBytes(4, 4, 200)) << "kept as sent";
@@ -174,7 +188,7 @@ TEST_F(PromoIconTest, ShowsTheIconAndATapOpensItsStorePage) {
 TEST_F(PromoIconTest, ProductsWithUnsafeNamesAreShownFromMemoryWithoutAStoreLink) {
   catalogue({serveIcon("deer-hunt")});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   EXPECT_EQ(pngFilesInData(), 0);
   EXPECT_EQ(promo_->miniicon_url, "");
   icon_->getComponent<Button>()->click();
@@ -182,10 +196,16 @@ TEST_F(PromoIconTest, ProductsWithUnsafeNamesAreShownFromMemoryWithoutAStoreLink
 }
 
 TEST_F(PromoIconTest, SingleProductCatalogueGivesUpAfterThirteenPicksAndSlidesToItself) {
-  const std::string address = serveIcon("com.maker.only");
+  // The icon comes slowly, as from a busy machine: the timers below still meet it at their times.
+  const std::string path = "/icons/com.maker.only.png";
+  server_.route(path, [](const LocalHttpServer::Reply& r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    r.whole("200 OK", testing::pngBytes(4, 4), "Content-Type: image/png\r\n");
+  });
+  const std::string address = server_.url(path);
   catalogue({address});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   run(2.1);
   EXPECT_EQ(promo_->picksOfLastChoice, MiniADdIcon_script::kMaxRepeatedPicks + 1);
   EXPECT_EQ(promo_->switchtempaddpackage, "com.maker.only");
@@ -209,7 +229,7 @@ TEST_F(PromoIconTest, AProductListedThreeTimesStaysSixSecondsBetweenSlides) {
   const std::string b = serveIcon("com.maker.b", 20);
   catalogue({a, a, a, b});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   // For each slide: when it ended and which product it ended on; and when each slide began.
   std::vector<std::pair<double, std::string>> ends;
   std::vector<double> starts;
@@ -233,7 +253,7 @@ TEST_F(PromoIconTest, AProductListedThreeTimesStaysSixSecondsBetweenSlides) {
 TEST_F(PromoIconTest, TimersRunOnRealTimeWhileTheGameIsFrozen) {
   catalogue({serveIcon("com.maker.a", 10), serveIcon("com.maker.b", 20)});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   const std::string first = promo_->tempaddpackage;
   engine().time().setTimeScale(0);
   run(6);
@@ -244,12 +264,12 @@ TEST_F(PromoIconTest, CachedIconIsShownWithTheServerStoppedAndOffline) {
   const std::string address = serveIcon("com.maker.deer", 77);
   catalogue({address});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   engine_.reset();
   server_.stop();
   for (bool online : {true, false}) {
     start(online);
-    ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; })) << (online ? "online" : "offline");
+    ASSERT_TRUE(iconShown()) << (online ? "online" : "offline");
     EXPECT_TRUE(showing(77));
     engine_.reset();
   }
@@ -261,7 +281,7 @@ TEST_F(PromoIconTest, DamagedCacheFileIsFetchedAgainAndReplaced) {
   testing::writeFile(cached("com.maker.deer"), "<html>not a picture</html>");
   catalogue({address});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   EXPECT_TRUE(showing(90));
   EXPECT_EQ(testing::readFile(cached("com.maker.deer")), testing::pngBytes(4, 4, 90));
 }
@@ -291,7 +311,7 @@ TEST_F(PromoIconTest, FailingNextIconsAreRetriedAtMostOncePerSwitchPeriod) {
   });
   catalogue({server_.url(path)});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   run(40);
   // Choices at 2 s, then back-offs of 4, 8, 16 s: five requests in all, the first icon included.
   EXPECT_LE(server_.requests(path), 5);
@@ -303,14 +323,14 @@ TEST_F(PromoIconTest, FailingNextIconsAreRetriedAtMostOncePerSwitchPeriod) {
 TEST_F(PromoIconTest, CloseControlHidesTheIconForElevenSeconds) {
   catalogue({serveIcon("com.maker.deer")});
   start();
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   engine().find("Menu/AdsIcon/Close")->getComponent<Button>()->click();
   EXPECT_FALSE(icon_->activeSelf());
   engine().runFor(10.9);
   EXPECT_FALSE(icon_->activeSelf());
   engine().runFor(0.2);
   EXPECT_TRUE(icon_->activeSelf());
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; })) << "a fresh icon is chosen";
+  ASSERT_TRUE(iconShown()) << "a fresh icon is chosen";
 }
 
 TEST_F(PromoIconTest, IconWithoutAChildNeverSwitches) {
@@ -318,7 +338,7 @@ TEST_F(PromoIconTest, IconWithoutAChildNeverSwitches) {
   start();
   for (const char* part : {"Menu/AdsIcon/NextIcon", "Menu/AdsIcon/Close"})
     engine().find(part)->transform().setParent(nullptr);
-  ASSERT_TRUE(stepUntil(engine(), [&] { return shownSprite() != nullptr; }));
+  ASSERT_TRUE(iconShown());
   const std::string first = promo_->tempaddpackage;
   run(10, [&] { EXPECT_FALSE(promo_->checktransition); });
   EXPECT_FALSE(promo_->switchadicon);

@@ -2,9 +2,13 @@
 // running, traffic crosses and goes, and a charging predator bites the hunter on the stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "animals/Patrol.h"
 #include "content/MissionLaunch.h"
+#include "mission/LevelEvents.h"
 #include "mission/gameHandler.h"
+#include "platform/audio.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "props/collRex.h"
@@ -148,6 +152,15 @@ TEST_F(LevelScenes, AChargingPredatorBitesTheHunterAndTheMissionFails) {
   engine.runFor(3);
   EXPECT_TRUE(gh.isComleted);
   EXPECT_TRUE(gh.LevelFail->activeSelf());
+  // The catch at the stand and the jaws reaching the hunter's body are one death: one death
+  // sound, one failure.
+  NullAudioBackend* audio = engine.service<AudioSystem>().nullBackend();
+  ASSERT_NE(audio, nullptr);
+  const auto deathSounds = std::ranges::count_if(audio->playedLog(), [](const AudioPlayRecord& r) { return r.source == "PlayerDiee"; });
+  EXPECT_EQ(deathSounds, 1) << "the hunter's death was heard more than once (or never)";
+  const std::string failure = levelEvents::missionEventName("F_", false);
+  const auto failures = std::ranges::count_if(CustomAnalytics::recordedEvents(), [&](const AnalyticsEvent& ev) { return ev.name == failure; });
+  EXPECT_EQ(failures, 1) << "the mission's failure was not decided exactly once";
 }
 
 }  // namespace
