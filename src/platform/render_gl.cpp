@@ -5,8 +5,10 @@
 //    particles and outlines (stencil), with the camera's colour filter (the thermal view) worked
 //    out in the same shaders; then that view scaled up into the frame's target and the HUD over it
 //    at full size; then show the frame in the window or read it back for a screenshot.
-//  - Does not: decide what is visible (render.cpp), build meshes (render_gl_shapes.cpp), lay out
-//    or hit-test widgets (ui.cpp, gui_imgui.cpp), or own the window and context (window_sdl.cpp).
+//    Each draw uses the shader variant built for what it needs (see render_gl_program.h).
+//  - Does not: decide what is visible (render.cpp), build meshes (render_gl_shapes.cpp) or write
+//    shaders (render_gl_shaders.cpp), lay out or hit-test widgets (ui.cpp, gui_imgui.cpp), or own
+//    the window and context (window_sdl.cpp).
 //
 // The 3D view's alpha channel carries heat, not coverage: opaque surfaces write their heat there.
 // It is forced to opaque when the picture leaves the target.
@@ -31,267 +33,10 @@ namespace hunter {
 namespace {
 
 using gl::GpuMesh;
-using gl::glsl;
+using gl::LitVariant;
 using gl::Program;
 using gl::Shape;
-
-// Shared by the lit shaders' two stages: the sun, sky light, rim and fog of a surface point.
-constexpr const char* kLitCommon = R"(
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform bool uRim;
-uniform bool uFog;
-uniform float uFogDensity;
-vec3 lightOf(vec3 n) { return uAmbient * (0.72 + 0.38 * n.y) + uLightColor * max(dot(n, uLightDir), 0.0); }
-float rimOf(vec3 n, vec3 toEye) { return uRim ? pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.06 : 0.0; }
-float fogOf(vec3 world) {
-  if (!uFog) return 1.0;
-  float d = length(world - uCameraPos) * uFogDensity;
-  return clamp(exp(-d * d), 0.0, 1.0);
-}
-)";
-
-// The thermal view, folded into the scene's shaders instead of a pass over the finished picture:
-// an iron-bow scale from a surface's heat, plus a little of its brightness so that the shapes of
-// a cold scene stay readable. Cold is near black, the filter's colour marks lukewarm, then
-// orange, and the hottest is white-yellow.
-constexpr const char* kThermalCommon = R"(
-uniform bool uThermal;
-uniform vec3 uThermalColor;
-uniform float uThermalIntensity;
-vec3 thermalOf(vec3 c, float surfaceHeat) {
-  float lum = dot(c, vec3(0.299, 0.587, 0.114));
-  float heat = clamp(surfaceHeat + lum * 0.15, 0.0, 1.0);
-  vec3 cold = vec3(0.01, 0.01, 0.03);
-  vec3 cool = vec3(0.06, 0.07, 0.2);
-  vec3 orange = vec3(1.0, 0.55, 0.08);
-  vec3 hot = vec3(1.0, 1.0, 0.82);
-  vec3 mapped = heat < 0.35 ? mix(cold, cool, heat / 0.35)
-              : heat < 0.6  ? mix(cool, uThermalColor, (heat - 0.35) / 0.25)
-              : heat < 0.8  ? mix(uThermalColor, orange, (heat - 0.6) / 0.2)
-                            : mix(orange, hot, (heat - 0.8) / 0.2);
-  return mix(c, mapped, uThermalIntensity);
-}
-)";
-
-// Lighting and fog per vertex (the default: the meshes are fine enough that it does not show) or,
-// with PER_PIXEL defined, per pixel. The per-vertex form carries both faces' light so that a
-// double-sided plane is lit on the side it shows.
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec2 aBones;
-layout(location = 5) in vec2 aWeights;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform bool uSkinned;
-uniform mat4 uBones[32];
-#ifdef INSTANCED
-layout(location = 6) in mat4 aInstanceModel;
-layout(location = 10) in vec4 aInstanceTint;
-layout(location = 11) in vec2 aInstanceHeatShare;
-out float vHeat;
-out float vShare;
-#endif
-out vec2 vUv;
-out vec4 vColor;
-#ifdef PER_PIXEL
-out vec3 vWorld;
-out vec3 vNormal;
-#else
-out vec3 vLightFront;
-out vec3 vLightBack;
-out vec2 vRim;  // front, back
-out float vFog;
-#endif
-void main() {
-  vec4 local = vec4(aPosition, 1.0);
-  vec3 normal = aNormal;
-  if (uSkinned) {
-    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y;
-    local = skin * local;
-    normal = mat3(skin) * normal;
-  }
-#ifdef INSTANCED
-  // Rotation times scale: the normal goes through the same 3x3 divided by each axis's squared
-  // scale, which is the inverse transpose without inverting a matrix per vertex.
-  mat3 m3 = mat3(aInstanceModel);
-  vec4 world = aInstanceModel * local;
-  vec3 n = normalize(m3 * (normal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]))));
-  vHeat = aInstanceHeatShare.x;
-  vShare = aInstanceHeatShare.y;
-#else
-  vec4 world = uModel * local;
-  vec3 n = normalize(uNormalMatrix * normal);
-#endif
-#ifdef PER_PIXEL
-  vWorld = world.xyz;
-  vNormal = n;
-#else
-  vec3 toEye = normalize(uCameraPos - world.xyz);
-  vLightFront = lightOf(n);
-  vLightBack = lightOf(-n);
-  vRim = vec2(rimOf(n, toEye), rimOf(-n, toEye));
-  vFog = fogOf(world.xyz);
-#endif
-  vUv = aUv;
-#ifdef INSTANCED
-  vColor = aColor * aInstanceTint;
-#else
-  vColor = aColor;
-#endif
-  gl_Position = uViewProj * world;
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-#ifdef PER_PIXEL
-in vec3 vWorld;
-in vec3 vNormal;
-#else
-in vec3 vLightFront;
-in vec3 vLightBack;
-in vec2 vRim;
-in float vFog;
-#endif
-uniform vec4 uColor;
-uniform vec3 uFogColor;
-uniform float uHeat;
-uniform bool uTransparent;
-uniform bool uUseTexture;
-uniform bool uUnlit;
-uniform sampler2D uTexture;
-uniform float uDetailTiles;
-#ifdef INSTANCED
-in float vHeat;
-in float vShare;
-#endif
-out vec4 fragColor;
-void main() {
-#ifdef INSTANCED
-  // Fading out where its impostor fades in: the pixels the impostor does not keep.
-  if (vShare < 1.0 && ditherAt(gl_FragCoord.xy) >= vShare) discard;
-  float heat = vHeat;
-#else
-  float heat = uHeat;
-#endif
-  if (uUnlit) { fragColor = vec4(uColor.rgb, heat); return; }
-  vec4 base = uColor * vColor;
-  if (uDetailTiles > 0.0) {
-    // A detail texture repeated across the surface, about mid-grey: it brightens and darkens the
-    // vertex colours rather than replacing them. The gradient of the unwrapped coordinates keeps
-    // the repeat seams free of mip jumps.
-    vec2 uv = vUv * uDetailTiles;
-    base.rgb *= textureGrad(uTexture, fract(uv), dFdx(uv), dFdy(uv)).rgb * 2.0;
-  } else if (uUseTexture) {
-    base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-  }
-#ifdef PER_PIXEL
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 light = lightOf(n);
-  float rim = rimOf(n, normalize(uCameraPos - vWorld));
-  float fog = fogOf(vWorld);
-#else
-  vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
-  float rim = gl_FrontFacing ? vRim.x : vRim.y;
-  float fog = vFog;
-#endif
-  vec3 color = mix(uFogColor, base.rgb * light + vec3(rim), fog);
-  if (uThermal) color = thermalOf(color, heat);
-  fragColor = vec4(color, uTransparent ? base.a : heat);
-}
-)";
-
-// A triangle that covers the viewport, made from the vertex number alone. It lies on the far
-// plane: the sky, drawn after the scene with the depth test, is then shaded only where nothing
-// covers it (a software rasteriser pays for every shaded pixel).
-constexpr const char* kFullscreenVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-uniform vec3 uGroundColor;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uCloudCover;
-uniform bool uClouds;
-uniform bool uSunGlow;
-out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
-}
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float h = dir.y;
-  vec3 c = h > 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.45))
-                   : mix(uHorizonColor, uGroundColor, clamp(-h * 4.0, 0.0, 1.0));
-  float s = max(dot(dir, uSunDir), 0.0);
-  vec3 sun = uSunGlow ? uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18) : vec3(0.0);
-  if (uClouds && h > 0.0) {
-    // A cloud layer overhead: three octaves of value noise on the plane the view ray meets,
-    // thinned towards the horizon where the layer is seen edge on.
-    vec2 p = dir.xz / (h + 0.08) * 1.6;
-    float n = noise(p) * 0.55 + noise(p * 2.3 + 7.1) * 0.3 + noise(p * 5.1 + 3.7) * 0.15;
-    float cover = smoothstep(1.0 - uCloudCover, 1.05 - uCloudCover * 0.6, n) * smoothstep(0.0, 0.25, h);
-    vec3 lit = mix(uHorizonColor, uSunColor, 0.55) + uSunColor * pow(s, 6.0) * 0.5;
-    vec3 cloud = mix(lit, lit * 0.72, smoothstep(0.6, 1.0, n));
-    c = mix(c + sun * 0.25, cloud, cover * 0.9) + sun * (1.0 - cover);
-  } else {
-    c += sun;
-  }
-  if (uThermal) c = thermalOf(c, 0.02);
-  fragColor = vec4(c, 0.02);
-}
-)";
-
-constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-// Blood and muzzle flashes are warm in the thermal view.
-constexpr const char* kParticleFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-  float d = length(vUv * 2.0 - 1.0);
-  if (d > 1.0) discard;
-  vec3 c = uThermal ? thermalOf(vColor.rgb, 0.6) : vColor.rgb;
-  fragColor = vec4(c, vColor.a * smoothstep(1.0, 0.55, d));
-}
-)";
+using gl::SkyVariant;
 
 struct ParticleVertex {
   Vec3 position;
@@ -370,11 +115,12 @@ class GlBackend final : public OpenGlRenderBackend {
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
   void drawParticles(const CameraPass& pass);
   void drawShadows(const CameraPass& pass);
+  void useParticles(const CameraPass& pass);
   void drawOutlines(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
   TerrainMesh* terrainMesh(const Renderer& renderer);
   const GpuMesh& uploaded(const std::shared_ptr<const Mesh>& mesh);
-  void setSkin(const Part& part);
+  void setBones(Program& program, const std::vector<Mat4>& pose);
   // Adds draws to the counts when they are kept.
   void counted(std::string_view group, const DrawCounts& drawn);
   void counted(std::string_view group, const GpuMesh& mesh) {
@@ -383,9 +129,20 @@ class GlBackend final : public OpenGlRenderBackend {
 
   SDL_Window* window_;
   std::string device_;
-  // Lit per vertex, or per pixel on the quality presets that ask for it; `lit_` is this frame's.
-  Program litPerVertex_, litPerPixel_, sky_, particle_;
-  Program* lit_ = &litPerVertex_;
+  // Binds the lit program of the variant with this pass's options, built on first use; sets the
+  // pass's uniforms the first time in a pass it is bound.
+  Program& useLit(LitVariant variant);
+  void bind(Program& p);
+  gl::ProgramSet litPrograms_, skyPrograms_, particlePrograms_;
+  // The camera pass being drawn: what its lit programs' uniforms hold, counted so that a
+  // program knows whether it holds this pass's.
+  gl::SceneUniforms uniforms_;
+  bool perPixel_ = false;
+  uint64_t passCount_ = 0;
+  const Program* bound_ = nullptr;  // the program in use; null after anyone else's glUseProgram
+  // Repeats the ground's detail texture across it (textures are uploaded clamped to their edge).
+  GLuint repeatSampler_ = 0;
+  GLuint cloudNoise_ = 0;
   std::map<Shape, GpuMesh> shapes_;
   std::map<int, GpuMesh> capsules_;
   std::map<const TerrainData*, TerrainMesh> terrains_;
@@ -406,7 +163,8 @@ class GlBackend final : public OpenGlRenderBackend {
   float scaleX_ = 1, scaleY_ = 1;
   int width_ = 0, height_ = 0;  // of the last frame drawn
   bool drewFrame_ = false;
-  bool fineDetail_ = true;  // the frame's, for the parts drawn in it
+  bool fineDetail_ = true;
+  float cloudCover_ = 0;  // the last frame's, for the warm-up's choice of sky  // the frame's, for the parts drawn in it
   gl::TextureCache textures_;
   std::unique_ptr<gl::HudLayer> hud_;
   std::set<std::string, std::less<>> unknownKinds_;
@@ -427,6 +185,8 @@ GlBackend::~GlBackend() {
   warmUp_.reset();
   hud_.reset();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (repeatSampler_) glDeleteSamplers(1, &repeatSampler_);
+  if (cloudNoise_) glDeleteTextures(1, &cloudNoise_);
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
   frame_.release();
@@ -448,15 +208,33 @@ bool GlBackend::init(std::string& error) {
     return false;
   }
   if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) device_ = r;
-  const std::string perPixel = "#define PER_PIXEL\n";
-  if (!litPerVertex_.build(glsl({kLitCommon, kLitVertex}).c_str(),
-                           glsl({kLitCommon, kThermalCommon, kLitFragment}).c_str(), error) ||
-      !litPerPixel_.build(glsl({perPixel.c_str(), kLitCommon, kLitVertex}).c_str(),
-                          glsl({perPixel.c_str(), kLitCommon, kThermalCommon, kLitFragment}).c_str(), error) ||
-      !sky_.build(kFullscreenVertex, glsl({kThermalCommon, kSkyFragment}).c_str(), error) ||
-      !particle_.build(kParticleVertex, glsl({kThermalCommon, kParticleFragment}).c_str(), error) ||
-      !instanced_.init(error) || !water_.init(error))
+  // The plain variants show the sources build here; the others are made when first drawn.
+  if (!litPrograms_.get(LitVariant{}.key(), [] { return gl::litShader(LitVariant{}); }).valid() ||
+      !skyPrograms_.get(SkyVariant{}.key(), [] { return gl::skyShader(SkyVariant{}); }).valid() ||
+      !particlePrograms_.get(0, [] { return gl::particleShader(false); }).valid()) {
+    error = "the built-in shaders do not build on this OpenGL (the log says why)";
     return false;
+  }
+  if (!instanced_.init(error) || !water_.init(error)) return false;
+  glGenSamplers(1, &repeatSampler_);
+  glSamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  {
+    const std::vector<uint16_t> noise = gl::cloudNoise(20261224);
+    constexpr int size = gl::kCloudNoiseCells * gl::kCloudNoiseTexelsPerCell;
+    glGenTextures(1, &cloudNoise_);
+    glBindTexture(GL_TEXTURE_2D, cloudNoise_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, noise.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   for (Shape s : {Shape::Box, Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Plane, Shape::Capsule})
     shapes_.emplace(s, GpuMesh(gl::buildShape(s)));
   glGenVertexArrays(1, &emptyVao_);
@@ -491,14 +269,35 @@ bool GlBackend::init(std::string& error) {
 
 bool GlBackend::warmUp() {
   if (!warmUp_) {
-    if (warmedUp_.contains(lit_->id())) return true;
-    warming_ = lit_->id();
+    // The variants of the options the frames draw with now (lighting per pixel or not, rim,
+    // fog): each costs a software renderer tens of milliseconds, and another quality level's
+    // would wait for a change of quality. The ground, plain and posed meshes, in and out of the
+    // thermal view; the outline's flat colour.
+    const auto lit = [&](LitVariant v) { return useLit(v).id(); };
+    const LitVariant::Surface ground = fineDetail_ ? LitVariant::Surface::Detail : LitVariant::Surface::Plain;
+    std::vector<GLuint> programs, flat;
+    const gl::SceneUniforms drawnWith = uniforms_;
+    for (bool thermal : {false, true}) {
+      uniforms_.thermal = thermal;
+      programs.push_back(lit(LitVariant{.surface = ground}));
+      programs.push_back(lit(LitVariant{}));
+      programs.push_back(lit(LitVariant{.skinned = true}));
+    }
+    uniforms_ = drawnWith;
+    flat.push_back(lit(LitVariant{.unlit = true}));
+    flat.push_back(lit(LitVariant{.skinned = true, .unlit = true}));
+    std::sort(programs.begin(), programs.end());
+    programs.erase(std::unique(programs.begin(), programs.end()), programs.end());
+    warming_ = programs.front();
+    if (warmedUp_.contains(warming_)) return true;
+    SkyVariant sky{.clouds = fineDetail_ && cloudCover_ > 0, .sunGlow = uniforms_.rim};
+    const GLuint skyProgram = skyPrograms_.get(sky.key(), [&] { return gl::skyShader(sky); }).id();
+    const GLuint particles = particlePrograms_.get(0, [] { return gl::particleShader(false); }).id();
+    bound_ = nullptr;
     const bool frameReady = toWindow_ || frame_.fbo != 0;
-    // Only the lit program the quality level draws with now: each variant costs a software
-    // renderer tens of milliseconds, and the other level's would wait for a change of quality.
-    warmUp_ = std::make_unique<gl::ShaderWarmUp>(gl::WarmUpPrograms{
-        {warming_}, sky_.id(), particle_.id(), emptyVao_, particleVao_, particleVbo_, toWindow_ ? 0u : frame_.fbo,
-        frameReady});
+    warmUp_ = std::make_unique<gl::ShaderWarmUp>(gl::WarmUpPrograms{programs, flat, skyProgram, particles, emptyVao_,
+                                                                    particleVao_, particleVbo_,
+                                                                    toWindow_ ? 0u : frame_.fbo, frameReady});
   }
   if (!warmUp_->step()) return false;
   warmUp_.reset();
@@ -570,6 +369,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   // Pictures of the meshes drawn as impostors, made the first time one is seen (they change the
   // framebuffer and viewport, so before the frame's own are set).
   instanced_.prepare(frame);
+  bound_ = nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, drawing_->fbo);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, drawing_->width, drawing_->height);
@@ -601,6 +401,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   glDisable(GL_STENCIL_TEST);
   glViewport(0, 0, width_, height_);
   glBindVertexArray(0);
+  bound_ = nullptr;  // the HUD layer binds its own program
   if (hud_ && hud_->ready()) {
     DrawCounts hud;
     hud_->draw(engine, frame, counts_ ? &hud : nullptr);
@@ -640,16 +441,11 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // The camera's colour filter maps what this camera draws as it is drawn: a camera that draws
   // over an earlier picture (the thermal animal camera) thus maps only its own shapes.
-  const bool thermal = pass.filter && pass.filter->intensity > 0;
-  const float thermalIntensity = thermal ? clamp01(pass.filter->intensity) : 0.0f;
-  const Vec3 thermalColor = thermal ? Vec3(pass.filter->color) : Vec3(0);
-  lit_ = frame.perPixelLighting ? &litPerPixel_ : &litPerVertex_;
-  for (Program* p : {lit_, &sky_, &particle_}) {
-    p->use();
-    p->set("uThermal", thermal);
-    p->set("uThermalColor", thermalColor);
-    p->set("uThermalIntensity", thermalIntensity);
-  }
+  uniforms_ = gl::sceneUniformsOf(frame, pass);
+  perPixel_ = frame.perPixelLighting;
+  ++passCount_;
+  const bool thermal = uniforms_.thermal;
+  const float thermalIntensity = uniforms_.thermalIntensity;
   switch (pass.clear) {
     case CameraClear::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // the sky follows the opaque pass
@@ -674,12 +470,8 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
       pass.orthographic ? std::max(pass.pixelRect.height, 1.0f) / std::max(2 * pass.orthographicSize, 1e-3f)
                         : std::max(pass.pixelRect.height, 1.0f) /
                               (2 * std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f));
-  const gl::SceneUniforms scene = gl::sceneUniformsOf(frame, pass);
-  lit_->use();
-  gl::applySceneUniforms(*lit_, scene);
-  lit_->set("uUnlit", false);
-  lit_->set("uTexture", 0);
   fineDetail_ = frame.fineDetail;
+  cloudCover_ = frame.cloudCover;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -697,9 +489,9 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   }
   instanced_.select(frame, pass);
   instanced_.draw(
-      scene, frame.perPixelLighting, [this](const std::shared_ptr<const Mesh>& m) -> const GpuMesh& { return uploaded(m); },
+      uniforms_, perPixel_, [this](const std::shared_ptr<const Mesh>& m) -> const GpuMesh& { return uploaded(m); },
       counts_);
-  lit_->use();
+  bound_ = nullptr;  // the instanced sets bind their own programs
 
   if (pass.clear == CameraClear::Skybox) drawSky(frame, pass);
 
@@ -707,8 +499,8 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
   drawShadows(pass);
-  water_.draw(scene, frame.time, counts_);
-  lit_->use();
+  water_.draw(uniforms_, frame.time, counts_);
+  bound_ = nullptr;
   for (const DrawItem& item : pass.transparent) {
     parts.clear();
     partsOf(item, parts);
@@ -728,24 +520,70 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  sky_.use();
-  sky_.set("uInvViewProj", glm::inverse(pass.projection * pass.view));
-  const Vec3 sky(frame.skyColor);
-  const Vec3 horizon = frame.fog ? glm::mix(sky, Vec3(frame.fogColor), 0.85f) : glm::mix(sky, Vec3(1), 0.35f);
-  sky_.set("uSkyColor", sky);
-  sky_.set("uHorizonColor", horizon);
-  sky_.set("uGroundColor", horizon * 0.8f);
-  sky_.set("uSunDir", frame.sunDirection);
-  sky_.set("uSunColor", Vec3(frame.sunColor));
-  sky_.set("uCloudCover", frame.cloudCover);
-  sky_.set("uClouds", frame.fineDetail && frame.cloudCover > 0);
-  sky_.set("uSunGlow", frame.effects);
+  SkyVariant variant;
+  variant.clouds = frame.fineDetail && frame.cloudCover > 0;
+  variant.sunGlow = frame.effects;
+  variant.thermal = uniforms_.thermal;
+  Program& sky = skyPrograms_.get(variant.key(), [&] { return gl::skyShader(variant); });
+  bind(sky);
+  // The view ray through device point (x, y), scaled to one unit along the view: linear in x
+  // and y, so three columns hold it (a flat camera's rays all point one way).
+  const Mat4 inverse = glm::inverse(pass.projection * pass.view);
+  const auto ray = [&](float x, float y) {
+    const Vec4 nearPoint = inverse * Vec4(x, y, -1, 1), farPoint = inverse * Vec4(x, y, 1, 1);
+    return Vec3(farPoint) / farPoint.w - Vec3(nearPoint) / nearPoint.w;
+  };
+  const Vec3 centre = ray(0, 0);
+  const Vec3 forward = glm::normalize(centre);
+  const auto unit = [&](const Vec3& d) { return d / std::max(glm::dot(d, forward), 1e-6f); };
+  const Vec3 c = unit(centre);
+  sky.set("uRay", glm::mat3(unit(ray(1, 0)) - c, unit(ray(0, 1)) - c, c));
+  const Vec3 skyColor(frame.skyColor);
+  const Vec3 horizon = frame.fog ? glm::mix(skyColor, Vec3(frame.fogColor), 0.85f) : glm::mix(skyColor, Vec3(1), 0.35f);
+  sky.set("uSkyColor", skyColor);
+  sky.set("uHorizonColor", horizon);
+  sky.set("uGroundColor", horizon * 0.8f);
+  sky.set("uSunDir", frame.sunDirection);
+  sky.set("uSunColor", Vec3(frame.sunColor));
+  sky.set("uCloudCover", frame.cloudCover);
+  sky.set("uThermalColor", uniforms_.thermalColor);
+  sky.set("uThermalIntensity", uniforms_.thermalIntensity);
+  if (variant.clouds) {
+    sky.set("uCloudNoise", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cloudNoise_);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   counted("sky", {1, 1, 3});
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  lit_->use();
+}
+
+void GlBackend::bind(Program& p) {
+  if (bound_ == &p) return;
+  p.use();
+  bound_ = &p;
+}
+
+Program& GlBackend::useLit(LitVariant variant) {
+  if (variant.unlit) {
+    variant = LitVariant{.skinned = variant.skinned, .unlit = true};
+  } else {
+    variant.perPixel = perPixel_;
+    variant.thermal = uniforms_.thermal;
+    variant.rim = uniforms_.rim;
+    variant.fog = uniforms_.fog;
+  }
+  Program& p = litPrograms_.get(variant.key(), [&] { return gl::litShader(variant); });
+  bind(p);
+  if (p.pass != passCount_) {
+    p.pass = passCount_;
+    gl::applySceneUniforms(p, uniforms_);
+    p.set("uTexture", 0);
+  }
+  return p;
 }
 
 const GpuMesh& GlBackend::capsule(float aspect) {
@@ -860,31 +698,40 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
 }
 
 void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent) {
+  if (parts.empty()) return;
   const Material* m = item.material;
   const bool textured = m && m->mainTexture && item.renderer->meshKind != "mesh";
   // A terrain's texture is a repeated detail ("_DetailTiles" repeats across it), left out where
   // the quality preset does not afford the finer touches.
   const float tiles = textured && item.renderer->meshKind == "terrain" ? m->getFloat("_DetailTiles", 0) : 0;
-  lit_->set("uDetailTiles", fineDetail_ ? tiles : 0.0f);
-  lit_->set("uUseTexture", textured && tiles <= 0);
-  if (textured) {
+  LitVariant variant;
+  variant.surface = tiles > 0 ? (fineDetail_ ? LitVariant::Surface::Detail : LitVariant::Surface::Plain)
+                    : textured ? LitVariant::Surface::Texture
+                               : LitVariant::Surface::Plain;
+  if (variant.surface != LitVariant::Surface::Plain) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.get(m->mainTexture));
+    glBindSampler(0, variant.surface == LitVariant::Surface::Detail ? repeatSampler_ : 0);
   }
-  lit_->set("uTransparent", transparent);
-  lit_->set("uHeat", item.heat);
   const std::string group = !counts_ ? std::string() : item.renderer->meshKind == "terrain" ? "terrain"
                                                                                                : drawGroupOf(item.renderer->gameObject());
   for (const Part& p : parts) {
     counted(group, *p.mesh);
-    lit_->set("uModel", p.model);
-    lit_->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
-    lit_->set("uColor", p.color);
-    setSkin(p);
+    variant.skinned = p.bones && !p.bones->empty();
+    variant.doubleSided = p.doubleSided;
+    Program& program = useLit(variant);
+    program.set("uTransparent", transparent);
+    program.set("uHeat", item.heat);
+    if (variant.surface == LitVariant::Surface::Detail) program.set("uDetailTiles", tiles);
+    program.set("uModel", p.model);
+    program.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(p.model))));
+    program.set("uColor", p.color);
+    if (variant.skinned) setBones(program, *p.bones);
     if (p.doubleSided) glDisable(GL_CULL_FACE);
     p.mesh->draw();
     if (p.doubleSided) glEnable(GL_CULL_FACE);
   }
+  if (variant.surface == LitVariant::Surface::Detail) glBindSampler(0, 0);
 }
 
 const GpuMesh& GlBackend::uploaded(const std::shared_ptr<const Mesh>& mesh) {
@@ -896,15 +743,12 @@ const GpuMesh& GlBackend::uploaded(const std::shared_ptr<const Mesh>& mesh) {
   return meshes_.insert_or_assign(mesh.get(), std::move(u)).first->second.mesh;
 }
 
-void GlBackend::setSkin(const Part& part) {
-  const bool skinned = part.bones && !part.bones->empty();
-  lit_->set("uSkinned", skinned);
-  if (!skinned) return;
+void GlBackend::setBones(Program& program, const std::vector<Mat4>& pose) {
   // Bones past the pose's end stay as built.
-  const size_t n = std::min<size_t>(part.bones->size(), Mesh::kMaxBones);
-  std::copy_n(part.bones->begin(), n, bones_.begin());
+  const size_t n = std::min<size_t>(pose.size(), Mesh::kMaxBones);
+  std::copy_n(pose.begin(), n, bones_.begin());
   std::fill(bones_.begin() + static_cast<std::ptrdiff_t>(n), bones_.end(), Mat4(1));
-  glUniformMatrix4fv(lit_->at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
+  glUniformMatrix4fv(program.at("uBones"), Mesh::kMaxBones, GL_FALSE, glm::value_ptr(bones_.front()));
 }
 
 void GlBackend::drawParticles(const CameraPass& pass) {
@@ -920,8 +764,7 @@ void GlBackend::drawParticles(const CameraPass& pass) {
       out.insert(out.end(), {v0, v1, v2, v0, v2, v3});
     }
   }
-  particle_.use();
-  particle_.set("uViewProj", pass.projection * pass.view);
+  useParticles(pass);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
@@ -955,8 +798,7 @@ void GlBackend::drawShadows(const CameraPass& pass) {
     const ParticleVertex v2{p + x + z, {1, 1}, c}, v3{p - x + z, {0, 1}, c};
     verts.insert(verts.end(), {v0, v1, v2, v0, v2, v3});
   }
-  particle_.use();
-  particle_.set("uViewProj", pass.projection * pass.view);
+  useParticles(pass);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
@@ -968,7 +810,15 @@ void GlBackend::drawShadows(const CameraPass& pass) {
   counted("shadows", {1, static_cast<int64_t>(verts.size() / 3), static_cast<int64_t>(verts.size())});
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
-  lit_->use();
+}
+
+void GlBackend::useParticles(const CameraPass& pass) {
+  const bool thermal = uniforms_.thermal;
+  Program& p = particlePrograms_.get(thermal ? 1 : 0, [&] { return gl::particleShader(thermal); });
+  bind(p);
+  p.set("uViewProj", pass.projection * pass.view);
+  p.set("uThermalColor", uniforms_.thermalColor);
+  p.set("uThermalIntensity", uniforms_.thermalIntensity);
 }
 
 void GlBackend::drawOutlines(const CameraPass& pass) {
@@ -977,9 +827,16 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
   // Widths are in the window's pixels: a smaller 3D view draws the ring as wide on screen.
   const float pixelHeight = std::max(pass.pixelRect.height, 1.0f);
   const Vec3 forward = glm::normalize(glm::cross(pass.right, pass.up));
-  lit_->use();
-  lit_->set("uUnlit", true);
-  lit_->set("uUseTexture", false);
+  // The unlit program of a part, with the ring's colour.
+  const auto unlit = [&](const Part& p, const Color& color) -> Program& {
+    LitVariant variant;
+    variant.unlit = true;
+    variant.skinned = p.bones && !p.bones->empty();
+    Program& program = useLit(variant);
+    program.set("uColor", color);
+    if (variant.skinned) setBones(program, *p.bones);
+    return program;
+  };
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -995,15 +852,13 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const Part& p : parts) {
-      lit_->set("uModel", p.model);
-      setSkin(p);
+      unlit(p, o.color).set("uModel", p.model);
       p.mesh->draw();
       counted("outlines", *p.mesh);
     }
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilMask(0x00);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    lit_->set("uColor", o.color);
     for (const Part& p : parts) {
       const Vec3 centre(p.model * Vec4(p.pivot, 1));
       const float depth = std::max(glm::dot(centre - pass.position, forward), 0.05f);
@@ -1014,9 +869,8 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
       Vec3 scale;
       for (int i = 0; i < 3; ++i)
         scale[i] = 1 + 2 * grow / std::max(glm::length(Vec3(p.model[i])) * p.size[i], 1e-4f);
-      lit_->set("uModel", p.model * glm::translate(Mat4(1), p.pivot) * glm::scale(Mat4(1), scale) *
-                              glm::translate(Mat4(1), -p.pivot));
-      setSkin(p);
+      unlit(p, o.color).set("uModel", p.model * glm::translate(Mat4(1), p.pivot) * glm::scale(Mat4(1), scale) *
+                                          glm::translate(Mat4(1), -p.pivot));
       p.mesh->draw();
       counted("outlines", *p.mesh);
     }
@@ -1027,7 +881,6 @@ void GlBackend::drawOutlines(const CameraPass& pass) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  lit_->set("uUnlit", false);
 }
 
 void GlBackend::present(int drawableWidth, int drawableHeight) {
@@ -1083,11 +936,6 @@ Image GlBackend::readPixels() {
 }
 
 }  // namespace
-
-const char* gl::litCommonGlsl() { return kLitCommon; }
-const char* gl::thermalCommonGlsl() { return kThermalCommon; }
-const char* gl::litVertexGlsl() { return kLitVertex; }
-const char* gl::litFragmentGlsl() { return kLitFragment; }
 
 std::unique_ptr<OpenGlRenderBackend> OpenGlRenderBackend::create(void* sdlWindow, std::string* error) {
   auto backend = std::make_unique<GlBackend>(static_cast<SDL_Window*>(sdlWindow));

@@ -9,8 +9,6 @@
 namespace hunter::gl {
 namespace {
 
-constexpr const char* kInstanced = "#define INSTANCED\n";
-constexpr const char* kPerPixel = "#define PER_PIXEL\n";
 
 // The mesh seen from one side, squeezed into its cell: x across the view, y up, depth along it.
 constexpr const char* kBakeVertex = R"(
@@ -93,7 +91,6 @@ in vec3 vToEye;
 flat in mat3 vRotation;
 uniform sampler2D uColorAtlas;
 uniform sampler2D uNormalAtlas;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(uColorAtlas, vUv);
@@ -102,7 +99,7 @@ void main() {
   if (vShare < 1.0 && ditherAt(gl_FragCoord.xy) < 1.0 - vShare) discard;
   vec3 n = normalize(vRotation * (texture(uNormalAtlas, vUv).xyz * 2.0 - 1.0));
   vec3 color = mix(uFogColor, c.rgb * vTint.rgb * lightOf(n) + vec3(rimOf(n, normalize(vToEye))), vFog);
-  if (uThermal) color = thermalOf(color, vHeat);
+  color = thermalOf(color, vHeat);
   fragColor = vec4(color, vHeat);
 }
 )";
@@ -133,6 +130,12 @@ GLuint atlasTexture() {
 
 }  // namespace
 
+ShaderSources impostorShader(const SceneUniforms& scene) {
+  const std::string defines = sceneDefines(scene) + "#define VIEWS " + std::to_string(kImpostorViews) + "\n";
+  return {glsl({defines.c_str(), litCommonGlsl(), kImpostorVertex}),
+          glsl({defines.c_str(), litCommonGlsl(), thermalCommonGlsl(), kDitherGlsl, kImpostorFragment})};
+}
+
 InstancedDrawer::~InstancedDrawer() {
   for (auto& [key, a] : atlases_) {
     glDeleteTextures(1, &a.atlas.color);
@@ -144,18 +147,7 @@ InstancedDrawer::~InstancedDrawer() {
 }
 
 bool InstancedDrawer::init(std::string& error) {
-  const std::string views = "#define VIEWS " + std::to_string(kImpostorViews) + "\n";
-  if (!meshPerVertex_.build(glsl({kInstanced, litCommonGlsl(), litVertexGlsl()}).c_str(),
-                            glsl({kInstanced, litCommonGlsl(), thermalCommonGlsl(), kDitherGlsl, litFragmentGlsl()}).c_str(),
-                            error) ||
-      !meshPerPixel_.build(
-          glsl({kInstanced, kPerPixel, litCommonGlsl(), litVertexGlsl()}).c_str(),
-          glsl({kInstanced, kPerPixel, litCommonGlsl(), thermalCommonGlsl(), kDitherGlsl, litFragmentGlsl()}).c_str(),
-          error) ||
-      !impostor_.build(glsl({views.c_str(), litCommonGlsl(), kImpostorVertex}).c_str(),
-                       glsl({litCommonGlsl(), thermalCommonGlsl(), kDitherGlsl, kImpostorFragment}).c_str(), error) ||
-      !bake_.build(glsl({kBakeVertex}).c_str(), glsl({kBakeFragment}).c_str(), error))
-    return false;
+  if (!bake_.build(glsl({kBakeVertex}).c_str(), glsl({kBakeFragment}).c_str(), error)) return false;
   glGenBuffers(1, &instanceBuffer_);
   card_ = GpuMesh(cardShape());
   ready_ = true;
@@ -304,7 +296,14 @@ void InstancedDrawer::draw(const SceneUniforms& scene, bool perPixel,
     const auto n = static_cast<int64_t>(instances);
     addDrawCounts(counts, group, {1, mesh.indexCount() / 3 * n, mesh.vertexCount() * n});
   };
-  Program& lit = perPixel ? meshPerPixel_ : meshPerVertex_;
+  LitVariant variant;
+  variant.instanced = true;
+  variant.perPixel = perPixel;
+  variant.rim = scene.rim;
+  variant.fog = scene.fog;
+  variant.thermal = scene.thermal;
+  Program& lit = meshes_.get(variant.key(), [&] { return litShader(variant); });
+  Program& impostor = impostors_.get(sceneKey(scene), [&] { return impostorShader(scene); });
   bool litReady = false, impostorReady = false;
   for (size_t i = 0; i < used_; ++i) {
     const Batch& b = batches_[i];
@@ -314,10 +313,6 @@ void InstancedDrawer::draw(const SceneUniforms& scene, bool perPixel,
       if (!litReady) {
         applySceneUniforms(lit, scene);
         lit.set("uColor", colors::white);
-        lit.set("uUnlit", false);
-        lit.set("uSkinned", false);
-        lit.set("uUseTexture", false);
-        lit.set("uDetailTiles", 0.0f);
         lit.set("uTransparent", false);
         litReady = true;
       }
@@ -331,15 +326,15 @@ void InstancedDrawer::draw(const SceneUniforms& scene, bool perPixel,
       const auto made = atlases_.find(b.set->mesh.get());
       if (made == atlases_.end() || made->second.owner.lock() != b.set->mesh) continue;
       const ImpostorAtlas* a = &made->second.atlas;
-      impostor_.use();
+      impostor.use();
       if (!impostorReady) {
-        applySceneUniforms(impostor_, scene);
-        impostor_.set("uColorAtlas", 0);
-        impostor_.set("uNormalAtlas", 1);
+        applySceneUniforms(impostor, scene);
+        impostor.set("uColorAtlas", 0);
+        impostor.set("uNormalAtlas", 1);
         impostorReady = true;
       }
-      impostor_.set("uCentre", a->centre);
-      impostor_.set("uSide", a->side);
+      impostor.set("uCentre", a->centre);
+      impostor.set("uSide", a->side);
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, a->normal);
       glActiveTexture(GL_TEXTURE0);

@@ -33,6 +33,9 @@ struct ImpostorAtlas {
   float side = 1;
 };
 
+// The impostor cards' shader for the scene's rim, fog and thermal view.
+ShaderSources impostorShader(const SceneUniforms& scene);
+
 class InstancedDrawer {
  public:
   InstancedDrawer() = default;
@@ -74,7 +77,9 @@ class InstancedDrawer {
   void bindInstances(GLuint vao, const std::vector<InstanceData>& data);
   void fill(const Batch& batch, const std::vector<InstanceSelection::Pick>& picks);
 
-  Program meshPerVertex_, meshPerPixel_, impostor_, bake_;
+  // The lit and impostor programs per variant (lighting per pixel or not, rim, fog, thermal view).
+  ProgramSet meshes_, impostors_;
+  Program bake_;
   GLuint instanceBuffer_ = 0;
   GpuMesh card_;
   std::vector<Batch> batches_;

@@ -1,5 +1,7 @@
 #include "platform/render_gl_program.h"
 
+#include "platform/log.h"
+
 namespace hunter::gl {
 
 SceneUniforms sceneUniformsOf(const FrameDescription& frame, const CameraPass& pass) {
@@ -19,19 +21,32 @@ SceneUniforms sceneUniformsOf(const FrameDescription& frame, const CameraPass& p
   return u;
 }
 
+std::string sceneDefines(const SceneUniforms& u) {
+  return std::string(u.rim ? "#define RIM\n" : "") + (u.fog ? "#define FOG\n" : "") + (u.thermal ? "#define THERMAL\n" : "");
+}
+
+uint32_t sceneKey(const SceneUniforms& u) { return (u.rim ? 1u : 0) | (u.fog ? 2u : 0) | (u.thermal ? 4u : 0); }
+
 void applySceneUniforms(Program& p, const SceneUniforms& u) {
   p.set("uViewProj", u.viewProj);
   p.set("uLightDir", u.lightDirection);
   p.set("uLightColor", u.lightColor);
   p.set("uAmbient", u.ambient);
   p.set("uCameraPos", u.cameraPosition);
-  p.set("uFog", u.fog);
   p.set("uFogColor", u.fogColor);
   p.set("uFogDensity", u.fogDensity);
-  p.set("uRim", u.rim);
-  p.set("uThermal", u.thermal);
   p.set("uThermalColor", u.thermalColor);
   p.set("uThermalIntensity", u.thermalIntensity);
+}
+
+Program& ProgramSet::build(uint32_t key, const ShaderSources& sources) {
+  auto program = std::make_unique<Program>();
+  std::string error;
+  if (!program->build(sources, error) && !reported_) {
+    reported_ = true;
+    logError("Renderer: a shader variant does not build: " + error);
+  }
+  return *programs_.insert_or_assign(key, std::move(program)).first->second;
 }
 
 }  // namespace hunter::gl

@@ -1,14 +1,21 @@
 #pragma once
 // Inside the OpenGL backend: shader programs (compiled from parts, uniform locations looked up
-// once), the scene's lighting uniforms that every lit program of a camera shares, the lit shader
-// sources the instanced and impostor programs are built from, and the count of what was drawn.
+// once), the shader variants (render_gl_shaders.cpp), the scene's lighting uniforms that every lit
+// program of a camera shares, the lit shader sources the instanced and impostor programs are built
+// from, and the count of what was drawn.
+//
+// Each option of a shader is a #define of its source, not a uniform switch: a software rasteriser
+// runs both sides of a branch for every pixel whatever a uniform says, so an option left in is
+// paid for by every draw that does not use it.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -66,6 +73,10 @@ inline GLuint link(const char* vertex, const char* fragment, std::string& error)
   return p;
 }
 
+struct ShaderSources {
+  std::string vertex, fragment;
+};
+
 // Uniform locations looked up once per program.
 class Program {
  public:
@@ -79,6 +90,10 @@ class Program {
     id_ = link(vs, fs, error);
     return id_ != 0;
   }
+  bool build(const ShaderSources& sources, std::string& error) {
+    return build(sources.vertex.c_str(), sources.fragment.c_str(), error);
+  }
+  bool valid() const { return id_ != 0; }
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
   GLint at(const char* name) {
@@ -96,20 +111,68 @@ class Program {
   void set(const char* n, float v) { glUniform1f(at(n), v); }
   void set(const char* n, int v) { glUniform1i(at(n), v); }
   void set(const char* n, bool v) { glUniform1i(at(n), v ? 1 : 0); }
+  // The camera pass whose uniforms it holds now (a count kept by whoever draws with it).
+  uint64_t pass = 0;
 
  private:
   GLuint id_ = 0;
   std::map<std::string, GLint, std::less<>> locations_;
 };
 
-// The sources of the lit shaders, shared so that other programs light surfaces alike: the sun,
-// sky light, rim and fog (litCommonGlsl), the thermal mapping, and the vertex and fragment
-// stages, which take INSTANCED (per-instance matrix, tint, heat and crossfade share at locations
-// 6-11) and PER_PIXEL defines.
+// A lit surface: the scene's shapes, terrain, meshes and instanced sets.
+struct LitVariant {
+  enum class Surface : uint8_t { Plain, Texture, Detail };
+  Surface surface = Surface::Plain;  // a texture over it, or a repeated detail ("_DetailTiles")
+  bool perPixel = false;             // lighting and fog per pixel instead of per vertex
+  bool skinned = false;              // posed by bones ("uBones")
+  bool doubleSided = false;          // lit on whichever face it shows
+  bool thermal = false;              // the thermal view's colour scale
+  bool rim = false;                  // the rim light
+  bool fog = false;
+  bool unlit = false;                // one flat colour (outlines); only `skinned` counts with it
+  bool instanced = false;            // per-instance matrix, tint, heat and crossfade share
+  uint32_t key() const;
+  std::string defines() const;
+};
+ShaderSources litShader(const LitVariant& variant);
+
+struct SkyVariant {
+  bool clouds = false;
+  bool sunGlow = false;
+  bool thermal = false;
+  uint32_t key() const;
+};
+ShaderSources skyShader(const SkyVariant& variant);
+ShaderSources particleShader(bool thermal);
+
+// The clouds' value noise: one random value per cell of a square kCloudNoiseCells across that
+// repeats, smoothly interpolated over kCloudNoiseTexelsPerCell texels per cell, row by row as
+// 16-bit values (for a GL_R16 texture with GL_REPEAT and linear filtering).
+inline constexpr int kCloudNoiseCells = 64;
+inline constexpr int kCloudNoiseTexelsPerCell = 4;
+std::vector<uint16_t> cloudNoise(uint32_t seed);
+
+// Programs by variant key, each built the first time it is asked for.
+class ProgramSet {
+ public:
+  template <class MakeSources>
+  Program& get(uint32_t key, MakeSources make) {
+    auto it = programs_.find(key);
+    return it != programs_.end() ? *it->second : build(key, make());
+  }
+
+ private:
+  // A variant that does not build stays empty (its draws show nothing), logged once per set.
+  Program& build(uint32_t key, const ShaderSources& sources);
+  std::map<uint32_t, std::unique_ptr<Program>> programs_;
+  bool reported_ = false;
+};
+
+// The sources other programs light surfaces alike with: the sun, sky light, rim and fog
+// (litCommonGlsl; RIM and FOG defines switch the last two on), the thermal mapping (THERMAL;
+// without it thermalOf gives its colour back), and the lit vertex and fragment stages.
 const char* litCommonGlsl();
 const char* thermalCommonGlsl();
-const char* litVertexGlsl();
-const char* litFragmentGlsl();
 // An ordered 4x4 dither threshold in 0..1 per pixel: two draws that keep complementary shares of
 // the pixels crossfade without blending.
 inline constexpr const char* kDitherGlsl = R"(
@@ -136,6 +199,9 @@ struct SceneUniforms {
   float thermalIntensity = 0;
 };
 SceneUniforms sceneUniformsOf(const FrameDescription& frame, const CameraPass& pass);
+// The RIM, FOG and THERMAL defines these uniforms ask for, and their bits as a variant key.
+std::string sceneDefines(const SceneUniforms& u);
+uint32_t sceneKey(const SceneUniforms& u);
 void applySceneUniforms(Program& program, const SceneUniforms& u);
 
 // Adds what a draw submitted to its group's counts, when counting (`counts` not null).

@@ -86,9 +86,11 @@ ShaderWarmUp::ShaderWarmUp(const WarmUpPrograms& programs) : programs_(programs)
       draws_.push_back({lit, State::Opaque, Layout::Shape, mipmapped});
       draws_.push_back({lit, State::Opaque, Layout::CodeMesh, mipmapped});
       draws_.push_back({lit, State::SeeThrough, Layout::Shape, mipmapped});
-      draws_.push_back({lit, State::StencilMark, Layout::CodeMesh, mipmapped});
-      draws_.push_back({lit, State::StencilRing, Layout::CodeMesh, mipmapped});
     }
+  for (GLuint unlit : programs_.unlit) {
+    draws_.push_back({unlit, State::StencilMark, Layout::CodeMesh, false});
+    draws_.push_back({unlit, State::StencilRing, Layout::CodeMesh, false});
+  }
   draws_.push_back({programs_.sky, State::Sky, Layout::None, false});
   for (State s : {State::Covering, State::Glowing, State::Shadow}) draws_.push_back({programs_.particle, s, Layout::None, false});
   if (programs_.copyToFrame) draws_.push_back({0, State::Copy, Layout::None, false});

@@ -23,7 +23,8 @@
 namespace hunter::gl {
 
 struct WarmUpPrograms {
-  std::vector<GLuint> lit;  // the forms of the lit program to prepare (per vertex, per pixel)
+  std::vector<GLuint> lit;    // the lit programs' variants to prepare for the opaque and see-through passes
+  std::vector<GLuint> unlit;  // the outline's flat ones, for its stencil mark and ring
   GLuint sky = 0;
   GLuint particle = 0;
   GLuint emptyVao = 0;     // the sky's: no attributes

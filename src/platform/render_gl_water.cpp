@@ -34,7 +34,6 @@ void main() {
 constexpr const char* kWaterFragment = R"(
 in vec3 vWorld;
 in float vFog;
-uniform vec3 uFogColor;
 uniform vec4 uWaterColor;
 out vec4 fragColor;
 vec2 rippleSlope(vec2 p) {
@@ -53,7 +52,7 @@ void main() {
   vec3 c = mix(uWaterColor.rgb * lightOf(n), uFogColor * 1.05, clamp(fresnel * 0.75, 0.0, 1.0));
   c += uLightColor * (pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 80.0) * 0.7);
   c = mix(uFogColor, c, vFog);
-  if (uThermal) c = thermalOf(c, 0.04);
+  c = thermalOf(c, 0.04);
   fragColor = vec4(c, mix(uWaterColor.a, 0.94, fresnel));
 }
 )";
@@ -79,23 +78,36 @@ MeshData waterGrid(int cells) {
 }  // namespace
 
 bool WaterSurfaces::init(std::string& error) {
-  if (!program_.build(glsl({litCommonGlsl(), kSwell, kWaterVertex}).c_str(),
-                      glsl({litCommonGlsl(), thermalCommonGlsl(), kSwell, kWaterFragment}).c_str(), error))
+  // The plain variant shows the sources build here; the others are made when first drawn.
+  if (!program(SceneUniforms{}).valid()) {
+    error = "the water's shader does not build";
     return false;
+  }
   grid_ = GpuMesh(waterGrid(48));
   return true;
 }
 
+ShaderSources waterShader(const SceneUniforms& scene) {
+  const std::string defines = sceneDefines(scene);
+  return {glsl({defines.c_str(), litCommonGlsl(), kSwell, kWaterVertex}),
+          glsl({defines.c_str(), litCommonGlsl(), thermalCommonGlsl(), kSwell, kWaterFragment})};
+}
+
+Program& WaterSurfaces::program(const SceneUniforms& scene) {
+  return programs_.get(sceneKey(scene), [&] { return waterShader(scene); });
+}
+
 void WaterSurfaces::draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts) {
   if (surfaces_.empty()) return;
-  program_.use();
-  applySceneUniforms(program_, scene);
+  Program& program = this->program(scene);
+  program.use();
+  applySceneUniforms(program, scene);
   // Wrapped every hour, so that single-precision sines stay smooth in a long session.
-  program_.set("uTime", static_cast<float>(std::fmod(std::max(time, 0.0), 3600.0)));
-  program_.set("uWaterColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
+  program.set("uTime", static_cast<float>(std::fmod(std::max(time, 0.0), 3600.0)));
+  program.set("uWaterColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
   glDisable(GL_CULL_FACE);
   for (const Mat4& w : surfaces_) {
-    program_.set("uModel", w);
+    program.set("uModel", w);
     grid_.draw();
     addDrawCounts(counts, "water", {1, grid_.indexCount() / 3, grid_.vertexCount()});
   }

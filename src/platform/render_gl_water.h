@@ -14,6 +14,9 @@
 
 namespace hunter::gl {
 
+// The water's shader for the scene's rim, fog and thermal view.
+ShaderSources waterShader(const SceneUniforms& scene);
+
 class WaterSurfaces {
  public:
   bool init(std::string& error);
@@ -25,7 +28,8 @@ class WaterSurfaces {
   void draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts = nullptr);
 
  private:
-  Program program_;
+  Program& program(const SceneUniforms& scene);
+  ProgramSet programs_;  // by the scene's rim, fog and thermal view
   GpuMesh grid_;
   std::vector<Mat4> surfaces_;
 };

@@ -27,6 +27,9 @@
 #include "state/GameManager.h"
 #include "platform/render.h"
 #include "platform/render_gl_internal.h"
+#include "platform/render_gl_instanced.h"
+#include "platform/render_gl_program.h"
+#include "platform/render_gl_water.h"
 #include "platform/screenshot.h"
 #include "platform/ui.h"
 #include "platform/window_sdl.h"
@@ -237,6 +240,60 @@ TEST_F(RenderSmokeTest, DrawCountsAddUpWhatEachGroupSubmitted) {
   EXPECT_EQ(counts["sky"].draws, 1);
   ASSERT_TRUE(counts.count("hud"));
   EXPECT_NEAR(counts["hud"].pixels, 200.0 * 50.0, 1.0);
+}
+
+// The renderer builds its shader variants when a draw first needs one: each must compile and
+// link, or the draws that need it would silently show nothing.
+TEST_F(RenderSmokeTest, EveryShaderVariantBuilds) {
+  Engine engine;
+  std::string error;
+  auto shot = OffscreenRenderer::open(engine, 64, 64, &error);
+  ASSERT_TRUE(shot) << error;
+  const auto builds = [](const gl::ShaderSources& sources, const std::string& what) {
+    gl::Program p;
+    std::string why;
+    EXPECT_TRUE(p.build(sources, why)) << what << ": " << why;
+  };
+  for (uint32_t bits = 0; bits < 64; ++bits)
+    for (auto surface : {gl::LitVariant::Surface::Plain, gl::LitVariant::Surface::Texture, gl::LitVariant::Surface::Detail}) {
+      gl::LitVariant v;
+      v.surface = surface;
+      v.perPixel = bits & 1;
+      v.skinned = bits & 2;
+      v.doubleSided = bits & 4;
+      v.thermal = bits & 8;
+      v.rim = bits & 16;
+      v.fog = bits & 32;
+      builds(gl::litShader(v), "lit " + v.defines());
+    }
+  // Instanced sets are plain meshes without bones.
+  for (uint32_t bits = 0; bits < 16; ++bits) {
+    gl::LitVariant v;
+    v.instanced = true;
+    v.perPixel = bits & 1;
+    v.thermal = bits & 2;
+    v.rim = bits & 4;
+    v.fog = bits & 8;
+    builds(gl::litShader(v), "lit " + v.defines());
+  }
+  for (bool skinned : {false, true}) {
+    gl::LitVariant v;
+    v.unlit = true;
+    v.skinned = skinned;
+    builds(gl::litShader(v), "lit " + v.defines());
+  }
+  for (uint32_t bits = 0; bits < 8; ++bits)
+    builds(gl::skyShader({bits & 1u ? true : false, bits & 2u ? true : false, bits & 4u ? true : false}),
+           "sky " + std::to_string(bits));
+  for (bool thermal : {false, true}) builds(gl::particleShader(thermal), "particles");
+  for (uint32_t bits = 0; bits < 8; ++bits) {
+    gl::SceneUniforms scene;
+    scene.rim = bits & 1;
+    scene.fog = bits & 2;
+    scene.thermal = bits & 4;
+    builds(gl::waterShader(scene), "water " + gl::sceneDefines(scene));
+    builds(gl::impostorShader(scene), "impostors " + gl::sceneDefines(scene));
+  }
 }
 
 TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
