@@ -51,6 +51,13 @@ uint32_t individualSeed(int level, int spawn) {
   return 1 + (start + static_cast<uint32_t>(spawn < 0 ? -spawn : spawn)) % kIndividualsPerSpecies;
 }
 
+AnimalLook spawnLook(const AnimalData& animal, int level, int spawn) {
+  AnimalLook look = animalLooks::named(animal.appearance);
+  look.male = animal.male;
+  look.seed = individualSeed(level, spawn);
+  return look;
+}
+
 AnimalLook wantedLook(const WantedTarget& target) {
   AnimalLook look = animalLooks::named(target.appearance);
   look.name = target.name;

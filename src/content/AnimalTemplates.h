@@ -56,6 +56,9 @@ inline constexpr uint32_t kIndividualsPerSpecies = 6;
 // neighbouring spawns of a level are different animals.
 uint32_t individualSeed(int level, int spawn);
 
+// The look of the animal at spawn `spawn` of campaign level `level` (or of a preview's `spawn`).
+AnimalLook spawnLook(const AnimalData& animal, int level, int spawn);
+
 // A wanted target's look: its species, its name and its individual; the same on its poster.
 AnimalLook wantedLook(const WantedTarget& target);
 

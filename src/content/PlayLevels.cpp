@@ -48,14 +48,11 @@ ObjectRef escapeFor(Build& s, GameObject& parent, Vec2 from, Vec2 to) {
   return &escape;
 }
 
-// `individual` is the animal's own seed (individualSeed), `seed` picks its facing and loop.
-void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, int seed, uint32_t individual) {
+// `look` is the animal's own (spawnLook), `seed` picks its facing and loop.
+void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, int seed, const AnimalLook& look) {
   Engine& e = s.e;
   const GameContent& c = s.data.content;
   Vec2 at = c.worldXZ(stand, a.at);
-  AnimalLook look = animalLooks::named(a.appearance);
-  look.male = a.male;
-  look.seed = individual;
   GameObject* tmpl = nullptr;
   switch (a.kind) {
     case AnimalKind::Target:
@@ -104,7 +101,7 @@ GameObject& previewSurroundings(Build& s, GameObject& parent, int stand, int see
     grazer.role = AnimalRole::Scenery;
     grazer.at = {-30.0f + 30.0f * i, 70.0f + 8.0f * ((seed + i) % 3)};
     grazer.appearance = i == 1 ? "deer" : "doe";
-    placeAnimal(s, env, stand, grazer, seed + i, individualSeed(seed, i));
+    placeAnimal(s, env, stand, grazer, seed + i, spawnLook(grazer, seed, i));
   }
   return env;
 }
@@ -142,7 +139,7 @@ void buildLevels(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressin
     GameObject& level = e.createObject("Level " + std::to_string(l.index), &levelManager);
     level.setActive(false);
     for (size_t k = 0; k < l.animals.size(); ++k)
-      placeAnimal(s, level, l.stand, l.animals[k], l.index * 7 + static_cast<int>(k), individualSeed(l.index, static_cast<int>(k)));
+      placeAnimal(s, level, l.stand, l.animals[k], l.index * 7 + static_cast<int>(k), spawnLook(l.animals[k], l.index, static_cast<int>(k)));
     dressing.Levels.push_back(&level);
   }
   for (const WantedTarget& w : s.data.content.wanted) {

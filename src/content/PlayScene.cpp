@@ -2,6 +2,7 @@
 
 #include "content/GameSounds.h"
 #include "content/HudNotices.h"
+#include "content/MissionAnimalMeshes.h"
 #include "content/PlaySceneParts.h"
 #include "content/ValleyLook.h"
 #include "shooting/GunMotion.h"
@@ -133,6 +134,7 @@ std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<
     return true;
   });
   steps.push_back([](Engine& e) { return e.service<RenderSystem>().backend().warmUp(); });
+  steps.push_back(missionAnimalMeshesStep(data));
   return steps;
 }
 

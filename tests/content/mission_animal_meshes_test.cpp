@@ -1,0 +1,78 @@
+// The meshes of a mission's animals made during the loading panel: the looks listed are the
+// animals the mission places, one mesh is made a frame, and nothing is made without a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "content/AnimalPoser.h"
+#include "content/MissionAnimalMeshes.h"
+#include "content/PlayScene.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "state/GameManager.h"
+
+namespace hunter {
+namespace {
+
+std::shared_ptr<const GameData> gameData() {
+  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
+  return d;
+}
+
+// Draws nothing, but is not the null renderer: the game acts as in a window.
+class DrawingStandIn final : public RenderBackend {
+ public:
+  const char* name() const override { return "drawing stand-in"; }
+  void render(Engine&, const FrameDescription&) override {}
+};
+
+using Individual = std::tuple<std::string, uint32_t, bool>;  // species, seed, male
+
+TEST(MissionAnimalMeshes, ListsTheAnimalsTheMissionPlaces) {
+  for (int level : {3, 30}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    GameManager::resetForNewProcess();
+    GameManager::Instance().CurrentLevelNumber = level;
+    Engine engine;
+    engine.beginBatch();
+    buildPlayScene(engine, *gameData());
+    engine.endBatch();
+    std::vector<Individual> placed;
+    for (GameObject* o : engine.allObjects())
+      if (o && o->name() == "Level " + std::to_string(level) && o->parentObject() && o->parentObject()->name() == "LevelManager")
+        for (GameObject* child : o->children())
+          if (const AnimalPoser* poser = child->getComponent<AnimalPoser>())
+            placed.emplace_back(poser->plan->species, poser->plan->seed, poser->plan->male);
+    std::vector<Individual> listed;
+    for (const AnimalLook& look : missionAnimalLooks(gameData()->nearestMission(level)))
+      listed.emplace_back(bodyPlanOf(look)->species, look.seed, look.male);
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(listed, placed);
+  }
+  const MissionData wanted = gameData()->nearestMission(0, 7);
+  const auto looks = missionAnimalLooks(wanted);
+  ASSERT_EQ(looks.size(), 1u);
+  EXPECT_EQ(looks[0].name, wanted.target->name);
+}
+
+TEST(MissionAnimalMeshes, MakesOneMeshAFrameInAWindowAndNoneWithout) {
+  GameManager::resetForNewProcess();
+  GameManager::Instance().CurrentLevelNumber = 3;
+  const size_t meshes = 2 * missionAnimalLooks(gameData()->nearestMission(3)).size();  // near and far
+  auto step = missionAnimalMeshesStep(gameData());
+  Engine headless;
+  EXPECT_TRUE(step(headless));
+  Engine windowed;
+  windowed.service<RenderSystem>().setBackend(std::make_unique<DrawingStandIn>());
+  for (int load = 0; load < 2; ++load) {  // each load of the scene goes through them again
+    SCOPED_TRACE("load " + std::to_string(load));
+    size_t calls = 1;
+    while (!step(windowed) && calls < 100) ++calls;
+    EXPECT_EQ(calls, meshes);
+  }
+}
+
+}  // namespace
+}  // namespace hunter
