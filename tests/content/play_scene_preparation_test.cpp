@@ -39,8 +39,8 @@ TEST_P(PlaySceneLoad, TheBuildFindsTheNavigationMeshThePanelsFramesMade) {
   Engine engine(std::move(config));
   registerGameScenes(engine, data());
   SceneManager& scenes = engine.service<SceneManager>();
-  EXPECT_EQ(scenes.preparationSteps("DemoScene"), data()->guns.guns.size() + 3)
-      << "the sounds, one report per gun, the navigation mesh and the renderer's warm-up";
+  EXPECT_EQ(scenes.preparationSteps("DemoScene"), data()->guns.guns.size() + 4)
+      << "the sounds, one report per gun, the navigation mesh, the renderer's warm-up and the animals' meshes";
   scenes.loadScene("mainMenu");
   engine.step();
   ASSERT_EQ(scenes.activeSceneName(), "mainMenu");
