@@ -25,6 +25,17 @@ constexpr uint64_t kCampaignSeed = 1000;
 // Ten minutes of play at 60 frames a second: longer than any mission's clock and its result.
 constexpr int kStuckFrames = 60 * 60 * 10;
 
+// "[####    ] 12/55 level 12" (with " try 2" on a repeat), padded to overwrite a longer line.
+std::string progressLine(const MenuPilot& pilot, int levels, int total) {
+  const int at = pilot.targetLevel() == missions::kWantedMode ? levels + pilot.targetWanted() : pilot.targetLevel() - 1;
+  std::string name = missionName(pilot.targetLevel(), pilot.targetWanted());
+  if (pilot.targetAttempt() > 1) name += " try " + std::to_string(pilot.targetAttempt());
+  char line[128];
+  std::snprintf(line, sizeof line, "[%-*s] %2d/%d %-16s", kBarWidth, std::string(static_cast<size_t>(at * kBarWidth / total), '#').c_str(),
+                at + 1, total, name.c_str());
+  return line;
+}
+
 }  // namespace
 
 int runCampaignCommand(const AppOptions& o) {
@@ -51,16 +62,23 @@ int runCampaignCommand(const AppOptions& o) {
   registerGameScenes(*engine, data);
   engine->service<SceneManager>().loadScene(0);
   int64_t lastProgress = 0;
-  size_t reported = SIZE_MAX;
+  size_t decided = SIZE_MAX;
+  std::string shown;  // the progress line last printed
   while (!pilot->finished() || engine->service<SceneManager>().switchPending()) {
     engine->step();
-    if (pilot->attempts().size() != reported) {
-      reported = pilot->attempts().size();
+    if (pilot->attempts().size() != decided) {
+      decided = pilot->attempts().size();
       lastProgress = engine->time().frameCount();
-      const int at = pilot->targetLevel() == missions::kWantedMode ? levels + pilot->targetWanted() : pilot->targetLevel() - 1;
-      std::fprintf(stderr, "\r[%-*s] %2d/%d %-10s", kBarWidth, std::string(static_cast<size_t>(at * kBarWidth / total), '#').c_str(),
-                   at + 1, total, missionName(pilot->targetLevel(), pilot->targetWanted()).c_str());
-      std::fflush(stderr);
+    }
+    // One line per mission (and per try), printed when the pilot heads for it; the last decided
+    // mission is not printed again once the pilot has finished.
+    if (!pilot->finished()) {
+      const std::string line = progressLine(*pilot, levels, total);
+      if (line != shown) {
+        shown = line;
+        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fflush(stderr);
+      }
     }
     // Every mission ends within its clock; a pilot that gets nowhere for this long is stuck.
     if (engine->time().frameCount() - lastProgress > kStuckFrames) {

@@ -46,6 +46,8 @@ class MenuPilot {
   // The mission the pilot is heading for.
   int targetLevel() const { return level_; }
   int targetWanted() const { return wanted_; }
+  // Which try at that mission this is (1 for the first).
+  int targetAttempt() const { return attempt_; }
 
  private:
   void frame(int64_t frameNumber, Input& input);

@@ -5,10 +5,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "fixtures/TempDir.h"
@@ -78,6 +80,23 @@ TEST(HunterExecutable, CampaignWithALostLevelExitsWithCodeOne) {
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("level 2     locked"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("won 25 of 55"), std::string::npos) << r.out;
+  // The progress shows each mission once, and each try again of the lost level with its number;
+  // the last mission is not shown a second time before "done".
+  std::map<std::string, int> shown;
+  std::string line;
+  for (const char c : r.err + "\n") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.rfind("[", 0) == 0) ++shown[line];
+    line.clear();
+  }
+  for (const auto& [text, times] : shown) EXPECT_EQ(times, 1) << text;
+  EXPECT_EQ(shown.count("[" + std::string(30, '#') + "] 55/55 done"), 1u) << r.err;
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& e) { return e.first.find("level 1 try 2") != std::string::npos; }))
+      << r.err;
 }
 
 const char* const kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR";
