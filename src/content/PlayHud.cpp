@@ -387,6 +387,18 @@ void buildDesktopControls(Build& s, GameObject& hud) {
   const std::string scopeText = "Right button  /  " + upper(keyName(scopeKey));
   const std::string thermalText = upper(keyName(thermalKey));
   const std::string pauseText = "Esc  /  " + upper(keyName(pauseKey));
+  // The controller buttons the player gave actions in the settings, each with its action.
+  std::string padText, padActions;
+  const std::pair<options::Action, const char*> padRows[] = {{options::Action::Fire, "fire"},
+                                                             {options::Action::Scope, "scope"},
+                                                             {options::Action::Thermal, "thermal vision"},
+                                                             {options::Action::Pause, "pause"}};
+  for (const auto& [action, what] : padRows) {
+    const std::string button = options::padButtonCaption(options::padButtonFor(store, action));
+    if (button.empty()) continue;
+    padText += (padText.empty() ? "Controller " : "  /  ") + button;
+    padActions += (padActions.empty() ? "" : ", ") + button + " " + what;
+  }
   const std::pair<const char*, const char*> rows[] = {
       {"Mouse", "aim (the scope turns finer)"},
       {fireText.c_str(), "fire"},
@@ -397,9 +409,11 @@ void buildDesktopControls(Build& s, GameObject& hud) {
       {"F1", "this help"},
       {"F11", "full screen"},
       {"Controller", "left stick aims, right stick zooms, right trigger fires, Start pauses"},
+      {padText.c_str(), padActions.c_str()},
   };
   float y = 190;
   for (const auto& [keysText, action] : rows) {
+    if (!*keysText) continue;  // no controller button chosen: no row for them
     ui::label(e, "Keys", help, ui::kCentre, {-230, y}, {420, 40}, keysText, 26, Color{1, 0.85f, 0.3f, 1})
         .alignment = TextAlignment::MiddleRight;
     ui::label(e, "Action", help, ui::kCentre, {250, y}, {520, 40}, action, 24).alignment = TextAlignment::MiddleLeft;

@@ -11,15 +11,8 @@ namespace {
 
 // Short enough for the panel's button.
 std::string padLabel(PadButton b) {
-  switch (b) {
-    case PadButton::Unknown: return "PAD: NONE";
-    case PadButton::LeftStick: return "PAD: L-STICK";
-    case PadButton::RightStick: return "PAD: R-STICK";
-    default: break;
-  }
-  std::string name(padButtonName(b));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return "PAD: " + name;
+  const std::string name = options::padButtonCaption(b);
+  return "PAD: " + (name.empty() ? std::string("NONE") : name);
 }
 
 }  // namespace

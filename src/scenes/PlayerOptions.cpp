@@ -1,5 +1,7 @@
 #include "scenes/PlayerOptions.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -119,6 +121,18 @@ float volume(const SettingsStore& store, const IntOption& o) { return static_cas
 float textScale(const SettingsStore& store) { return 1.0f + 0.25f * static_cast<float>(get(store, kTextSize)); }
 
 float replaySpeed(const SettingsStore& store) { return on(store, kQuickReplay) ? 3.0f : 1.0f; }
+
+std::string padButtonCaption(PadButton button) {
+  switch (button) {
+    case PadButton::Unknown: return "";
+    case PadButton::LeftStick: return "L-STICK";
+    case PadButton::RightStick: return "R-STICK";
+    default: break;
+  }
+  std::string name(padButtonName(button));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
 
 void resetWarnings() { warned().clear(); }
 

@@ -75,6 +75,9 @@ PadButton padButtonFor(const SettingsStore& store, Action action);
 bool usableForAction(PadButton button);
 // As setKey, for the controller button.
 void setPadButton(SettingsStore& store, Action action, PadButton button);
+// A controller button as the settings and the help name it: "X", "BACK", "L-STICK"; empty for
+// Unknown (no button chosen).
+std::string padButtonCaption(PadButton button);
 
 // 0..1 for a volume option.
 float volume(const SettingsStore& store, const IntOption& option);

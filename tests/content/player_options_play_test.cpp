@@ -106,6 +106,29 @@ TEST_F(HuntWithOptions, WithDefaultControllerButtonsXAndYDoNothing) {
   EXPECT_FALSE(gh->isInfrared);
 }
 
+// The F1 help names the controller buttons the player gave actions, each with its action; with
+// none chosen it lists only the fixed controller row.
+TEST_F(HuntWithOptions, TheHelpListsTheControllerButtonsThePlayerChose) {
+  start([](SettingsStore& s) {
+    options::setPadButton(s, options::Action::Fire, PadButton::X);
+    options::setPadButton(s, options::Action::Thermal, PadButton::Back);
+  });
+  std::string help;
+  for (const Text* t : engine.findObjectOfType<DesktopControls>()->ControlsHelp->getComponentsInChildren<Text>(true))
+    help += t->text + "\n";
+  EXPECT_NE(help.find("Controller X  /  BACK\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("X fire, BACK thermal vision\n"), std::string::npos) << help;
+  EXPECT_EQ(help.find("scope,"), std::string::npos) << "no button was given the scope: " << help;
+}
+
+TEST_F(HuntWithOptions, WithoutChosenControllerButtonsTheHelpHasNoRowForThem) {
+  start([](SettingsStore&) {});
+  int controllerRows = 0;
+  for (const Text* t : engine.findObjectOfType<DesktopControls>()->ControlsHelp->getComponentsInChildren<Text>(true))
+    controllerRows += t->text.rfind("Controller", 0) == 0;
+  EXPECT_EQ(controllerRows, 1);
+}
+
 TEST_F(HuntWithOptions, ARemappedControllerButtonStartsThermalVision) {
   start([](SettingsStore& s) { options::setPadButton(s, options::Action::Thermal, PadButton::Y); });
   pressControllerButton(engine, SDL_CONTROLLER_BUTTON_X);
