@@ -2,68 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "fixtures/LocalHttpServer.h"
 #include "platform/log.h"
 
 namespace hunter {
 namespace {
 
-// A small HTTP/1.1 server on 127.0.0.1 with the replies these tests need; each connection is
-// served on its own thread so a slow reply does not hold up the others.
-class TestServer {
+// The local test server with the replies these tests need.
+class TestServer : public testing::LocalHttpServer {
  public:
-  TestServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) throw std::runtime_error("test server: socket failed");
-    const int yes = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;  // any free port
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      close(listener_);
-      throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
-  }
-
-  ~TestServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    acceptor_.join();
-    close(listener_);
-    std::vector<std::thread> workers;
-    {
-      std::lock_guard lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (std::thread& worker : workers) worker.join();
-  }
-
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  int port() const { return port_; }
-
   static constexpr size_t kBigSize = 100000;
   static std::string binaryBody() {
     std::string bytes;
@@ -73,93 +26,34 @@ class TestServer {
     return bytes;
   }
 
- private:
-  void acceptLoop() {
-    while (true) {
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-      }
-      pollfd waiting{listener_, POLLIN, 0};
-      if (::poll(&waiting, 1, 20) <= 0) continue;
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      std::lock_guard lock(mutex_);
-      workers_.emplace_back([this, client] {
-        serve(client);
-        close(client);
-      });
-    }
-  }
-
-  static void sendAll(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;  // the client gave up, which some tests expect
-      sent += static_cast<size_t>(n);
-    }
-  }
-
-  static void reply(int fd, const std::string& status, const std::string& body, const std::string& extraHeaders = "") {
-    sendAll(fd, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                    "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body);
-  }
-
-  void serve(int fd) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      pollfd waiting{fd, POLLIN, 0};
-      if (::poll(&waiting, 1, 5000) <= 0) return;
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    const size_t pathStart = request.find(' ') + 1;
-    const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-
-    if (path == "/text") {
-      reply(fd, "200 OK", "hello hunter", "Content-Type: text/plain\r\n");
-    } else if (path == "/bytes") {
-      reply(fd, "200 OK", binaryBody(), "Content-Type: application/octet-stream\r\n");
-    } else if (path == "/big") {
-      reply(fd, "200 OK", std::string(kBigSize, 'b'));
-    } else if (path == "/stream") {
-      // Chunked, so the size is not known up front and only the running count can stop it.
-      sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+  TestServer() {
+    serve("/text", "hello hunter", "200 OK", "Content-Type: text/plain\r\n");
+    serve("/bytes", binaryBody(), "200 OK", "Content-Type: application/octet-stream\r\n");
+    serve("/big", std::string(kBigSize, 'b'));
+    // Chunked, so the size is not known up front and only the running count can stop it.
+    route("/stream", [](const Reply& r) {
+      if (!r.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n")) return;
       char header[16];
       for (size_t sent = 0; sent < kBigSize; sent += 1000) {
         std::snprintf(header, sizeof header, "%x\r\n", 1000);
-        sendAll(fd, header + std::string(1000, 's') + "\r\n");
+        if (!r.send(header + std::string(1000, 's') + "\r\n")) return;
       }
-      sendAll(fd, "0\r\n\r\n");
-    } else if (path == "/slow") {
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; });
-      lock.unlock();
-      reply(fd, "200 OK", "late");
-    } else if (path == "/redirect") {
-      reply(fd, "302 Found", "", "Location: /text\r\n");
-    } else if (path.rfind("/loop/", 0) == 0) {
-      const int step = std::stoi(path.substr(6));
-      reply(fd, "302 Found", "", "Location: /loop/" + std::to_string(step + 1) + "\r\n");
-    } else if (path == "/to-ftp") {
-      reply(fd, "302 Found", "", "Location: ftp://127.0.0.1:" + std::to_string(port_) + "/x\r\n");
-    } else if (path == "/to-file") {
-      reply(fd, "302 Found", "", "Location: file:///etc/passwd\r\n");
-    } else {
-      reply(fd, "404 Not Found", "no such thing");
-    }
+      r.send("0\r\n\r\n");
+    });
+    // Answers after five seconds, or not at all when the server stops first.
+    route("/slow", [](const Reply& r) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!r.stopping() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      r.whole("200 OK", "late");
+    });
+    serve("/redirect", "", "302 Found", "Location: /text\r\n");
+    // An endless chain of redirects, as far as any client follows one.
+    for (int step = 0; step < 20; ++step)
+      serve("/loop/" + std::to_string(step), "", "302 Found", "Location: /loop/" + std::to_string(step + 1) + "\r\n");
+    serve("/to-ftp", "", "302 Found", "Location: ftp://" + url("/x").substr(7) + "\r\n");
+    serve("/to-file", "", "302 Found", "Location: file:///etc/passwd\r\n");
   }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread acceptor_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
 };
 
 class HttpTest : public ::testing::Test {
@@ -211,7 +105,7 @@ TEST_F(HttpTest, NotFoundIsDoneButNotOk) {
   EXPECT_FALSE(result->ok);
   EXPECT_EQ(result->status, 404);
   EXPECT_EQ(result->error, "HTTP 404");
-  EXPECT_EQ(result->text(), "no such thing");
+  EXPECT_EQ(result->text(), "no such file");
 }
 
 TEST_F(HttpTest, SlowServerTimesOut) {
