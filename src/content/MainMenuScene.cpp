@@ -2,6 +2,7 @@
 
 #include "ads/DelayEnableAds.h"
 #include "ads/MoreGames.h"
+#include "ads/PrepareRewardedVideo.h"
 #include "ads/RateUS.h"
 #include "content/Garage.h"
 #include "content/HudNotices.h"
@@ -91,6 +92,8 @@ void buildMainPanel(Menu& m) {
   GameMainMenu& menu = m.menu;
   GameObject& main = ui::panel(e, "MainMenuPanle", m.canvas, Color{0, 0, 0, 0}, true);
   menu.MainMenuPanle = &main;
+  // A video starts loading with the menu, so the free-coins offer has one ready when it opens.
+  main.addComponent<PrepareRewardedVideo>();
   Text& title = ui::label(e, "Title", main, ui::kTop, {0, -105}, {1000, 110}, "HUNTER", 96, Color{0.95f, 0.85f, 0.55f, 1});
   title.bold = true;
   ui::label(e, "Subtitle", main, ui::kTop, {0, -222}, {1000, 40}, "the valley is waiting", 28, Color{0.9f, 0.92f, 0.85f, 1});
@@ -316,7 +319,10 @@ void buildOverlays(Menu& m) {
   GameObject& cash = dialog(e, m.overlays, "FreeCash", "FREE COINS",
                             "Watch a short video to the end and earn " + std::to_string(RewardedVideo::kReward) + " coins.");
   menu.FreeCash = &cash;
-  bind(ui::button(e, "Watch", cash, ui::kCentre, {-150, -90}, {260, 64}, "WATCH VIDEO", kGreen), menu, "WatchVideo");
+  auto& preparer = cash.addComponent<PrepareRewardedVideo>();
+  Button& watch = ui::button(e, "Watch", cash, ui::kCentre, {-150, -90}, {260, 64}, "WATCH VIDEO", kGreen);
+  bind(watch, menu, "WatchVideo");
+  watch.onClick.addOperationListener(&preparer, "KeepPress");  // after the request: a press is never lost
   toggleButton(e, ui::button(e, "Close", cash, ui::kCentre, {150, -90}, {260, 64}, "CLOSE"), cash, false);
 }
 

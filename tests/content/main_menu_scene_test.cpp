@@ -6,6 +6,8 @@
 #include "content/MainMenuScene.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
+#include "platform/ads.h"
+#include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -73,6 +75,34 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
                          ::testing::Values(Screen{"s800x600", 800, 600}, Screen{"s1280x720", 1280, 720},
                                            Screen{"s1920x1080", 1920, 1080}, Screen{"s2560x1080", 2560, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Through the menu's own buttons: WATCH VIDEO pressed a second after FREE COINS plays a video,
+// whether the offer was opened the moment the menu showed or a while later (a first press used to
+// find no video ready and only ask for one).
+TEST(MainMenuFreeCoins, WatchVideoPressedSoonAfterTheOfferOpensPlaysAVideo) {
+  for (const double menuShownFor : {0.0, 3.0}) {
+    SCOPED_TRACE("offer opened after " + std::to_string(menuShownFor) + " s");
+    GameManager::resetForNewProcess();
+    Engine engine;
+    engine.app().setReachabilityOverride(true);
+    engine.beginBatch();
+    buildMainMenuScene(engine, data());
+    engine.endBatch();
+    engine.step();
+    engine.runFor(menuShownFor);
+    auto press = [&](const char* path) {
+      GameObject* o = engine.find(path);
+      ASSERT_NE(o, nullptr) << path;
+      ASSERT_TRUE(o->activeInHierarchy()) << path;
+      o->getComponent<Button>()->click();
+    };
+    press("MainMenu/MainMenuPanle/FreeCoins");
+    engine.runFor(1.0);
+    press("Overlays/FreeCash/Watch");
+    engine.runFor(1.0);
+    EXPECT_EQ(engine.service<AdMediation>().showingPlacement(), 1);
+  }
+}
 
 }  // namespace
 }  // namespace hunter
