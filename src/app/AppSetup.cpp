@@ -60,7 +60,7 @@ bool readScriptFile(const AppOptions& o, const char* command, std::string& text)
                  parsed.errors.front().c_str());
     return false;
   }
-  if (text.empty()) text = "\n";  // an empty script still means "scripted": no bot, no inputs
+  if (text.empty()) text.push_back('\n');  // an empty script still means "scripted": no bot, no inputs
   return true;
 }
 

@@ -24,6 +24,8 @@ constexpr int kGuns = GunTable::kGuns;
 // What one build of the play scene shares between its pieces. The pointers live only while the
 // scene is being built, so plain pointers are enough.
 struct Build {
+  Build(Engine& engine, const GameData& gameData) : e(engine), data(gameData) {}
+
   Engine& e;
   const GameData& data;
   gameHandler* gh = nullptr;

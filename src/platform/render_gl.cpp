@@ -10,7 +10,7 @@
 //    shaders (render_gl_shaders.cpp), lay out or hit-test widgets (ui.cpp, gui_imgui.cpp), or own
 //    the window and context (window_sdl.cpp).
 //
-// The 3D view's alpha channel carries heat, not coverage: opaque surfaces write their heat there.
+// The 3D view's alpha is not coverage: opaque surfaces leave their heat there, which nothing reads.
 // It is forced to opaque when the picture leaves the target.
 #include <algorithm>
 #include <array>

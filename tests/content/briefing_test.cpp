@@ -46,15 +46,20 @@ TEST(Briefing, EveryCampaignLevelNamesItsOwnAnimalsQuotaAndBudget) {
       }
     int quarry = 0;  // targets that do not charge
     for (const AnimalData& a : content.animals) quarry += a.kind == AnimalKind::Target && a.role != AnimalRole::Attacker;
-    if (gameHandler::quotaForLevel(level) > quarry) EXPECT_NE(text.find(" and chargers"), std::string::npos);
+    if (gameHandler::quotaForLevel(level) > quarry) {
+      EXPECT_NE(text.find(" and chargers"), std::string::npos);
+    }
     const std::set<std::string> words = wordsOf(text);
     for (const std::string& s : species)
       for (const std::string& noun : {animalNoun(s, false), animalNoun(s, true)})
-        if (words.count(noun)) EXPECT_TRUE(inLevel.count(noun)) << "names '" << noun << "', which the level does not hold";
+        if (words.count(noun)) {
+          EXPECT_TRUE(inLevel.count(noun)) << "names '" << noun << "', which the level does not hold";
+        }
     for (const AnimalData& a : content.animals)
-      if (a.kind == AnimalKind::Target || a.kind == AnimalKind::Protected)
+      if (a.kind == AnimalKind::Target || a.kind == AnimalKind::Protected) {
         EXPECT_TRUE(words.count(animalNoun(a.appearance, false)) || words.count(animalNoun(a.appearance, true)))
             << "does not name the level's " << a.appearance;
+      }
   }
 }
 

@@ -63,7 +63,9 @@ TEST(ChargeHeard, TheBearsGallopComesFromItsSideGrowsAndStopsAtTheCatch) {
     ASSERT_NE(where, nullptr);
     const Vec3 to = bear->transform().position() - ears->transform().position();
     const float side = glm::dot(glm::normalize(to), ears->transform().right());
-    if (std::abs(side) > 0.1f) EXPECT_EQ(where->pan > 0, side > 0) << "side " << side << " pan " << where->pan;
+    if (std::abs(side) > 0.1f) {
+      EXPECT_EQ(where->pan > 0, side > 0) << "side " << side << " pan " << where->pan;
+    }
     EXPECT_GE(gallop->volume, lastVolume - 1e-4f);
     lastVolume = gallop->volume;
     ++samples;

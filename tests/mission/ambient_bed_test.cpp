@@ -99,7 +99,9 @@ TEST_P(ChargeSoundTest, PlaysWhileTheAttackerChargesOnly) {
   if (c.frozen) engine.time().setTimeScale(0);
   engine.step(0.05);
   EXPECT_EQ(source.isPlaying(), c.heard);
-  if (c.heard) EXPECT_TRUE(source.loop);
+  if (c.heard) {
+    EXPECT_TRUE(source.loop);
+  }
   GameManager::resetForNewProcess();
 }
 

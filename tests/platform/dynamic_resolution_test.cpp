@@ -55,7 +55,9 @@ TEST_P(DynamicResolutionSettles, WithinTheBudget) {
   EXPECT_GE(d.scale(), c.lowest);
   EXPECT_LE(d.scale(), c.highest);
   // Unless the floor is reached, the settled frames hold the budget.
-  if (d.scale() > d.config().minScale) EXPECT_LE(percentile(tail, 0.95), kBudget);
+  if (d.scale() > d.config().minScale) {
+    EXPECT_LE(percentile(tail, 0.95), kBudget);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

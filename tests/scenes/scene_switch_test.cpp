@@ -123,7 +123,6 @@ TEST_F(SceneSwitchTest, TheTimeDrivenBarFillsThenLoadsItsSceneDirectlyOnTheNextF
   bar.LoadingText = &label;
   engine.endBatch();
   EXPECT_EQ(engine.time().timeScale(), 1.0f);  // set when created
-  Ref<LoadingScreen> ref = &bar;
   Ref<Text> text = &label;
   int fullAt = -1;
   for (int f = 0; f < 200 && scenes().activeSceneName() != "mainMenu"; ++f) {
