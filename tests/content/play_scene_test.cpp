@@ -1,6 +1,8 @@
 // The play scene builds for every kind of mission and starts it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "props/destroyAfter.h"
 #include "animals/Patrol.h"
 #include "app/Bot.h"
@@ -108,21 +110,38 @@ TEST(PlayScene, ScopeCameraLeavesOutTheRigAndTheStandsRail) {
 // While a bullet camera shows a shot and the kill after it, no part of the running hunt's display
 // is drawn and neither the scope nor the thermal button can be pressed; then it all comes back.
 // Where the camera rides beside the bullet, the bullet stays in front of its near plane.
-TEST(PlayScene, HudIsHiddenAndTheBulletWholeInEveryFrameOfAFlight) {
+// Level 2 hunted by the bot, past its first frame.
+struct BotOnLevelTwo {
   Engine engine;
-  buildLevel(engine, 2);
-  Bot bot(engine);
-  engine.step();
-  gameHandler* gh = gameHandler::_instancee.get();
-  PlayScreenController& psc = *gh->PSC.get();
-  GameObject* running = psc.RunningHud.get();
-  ASSERT_NE(running, nullptr);
-  auto drawnFromTheRunningHud = [&] {
+  std::unique_ptr<Bot> bot;
+  gameHandler* gh = nullptr;
+  PlayScreenController* psc = nullptr;
+  GameObject* running = nullptr;  // the running hunt's display
+  BotOnLevelTwo() {
+    buildLevel(engine, 2);
+    bot = std::make_unique<Bot>(engine);
+    engine.step();
+    gh = gameHandler::_instancee.get();
+    psc = gh->PSC.get();
+    running = psc->RunningHud.get();
+  }
+  // Widgets of the running hunt's display drawn in this frame.
+  int drawnFromTheRunningHud() {
     int n = 0;
     for (const Component* w : describeFrame(engine).widgets)
       for (const GameObject* o = &w->gameObject(); o; o = o->parentObject()) n += o == running;
     return n;
-  };
+  }
+};
+
+TEST(PlayScene, HudIsHiddenAndTheBulletWholeInEveryFrameOfAFlight) {
+  BotOnLevelTwo hunt;
+  Engine& engine = hunt.engine;
+  gameHandler* gh = hunt.gh;
+  PlayScreenController& psc = *hunt.psc;
+  GameObject* running = hunt.running;
+  ASSERT_NE(running, nullptr);
+  auto drawnFromTheRunningHud = [&] { return hunt.drawnFromTheRunningHud(); };
   Transform* controls = running->transform().find("AfterObj")->find("BulletBaseContainer");
   Button* scope = controls->find("Scope")->gameObject().getComponent<Button>();
   Button* thermal = controls->find("Thermal")->gameObject().getComponent<Button>();
@@ -180,13 +199,10 @@ TEST(PlayScene, HudIsHiddenAndTheBulletWholeInEveryFrameOfAFlight) {
 // view, which stays until the result screen: in none of those frames is any part of the running
 // hunt's display (crosshair, labels, alert) drawn over it.
 TEST(PlayScene, FallenAnimalsCloseViewShowsWithoutTheHudUntilTheResult) {
-  Engine engine;
-  buildLevel(engine, 2);
-  Bot bot(engine);
-  engine.step();
-  gameHandler* gh = gameHandler::_instancee.get();
-  PlayScreenController& psc = *gh->PSC.get();
-  GameObject* running = psc.RunningHud.get();
+  BotOnLevelTwo hunt;
+  Engine& engine = hunt.engine;
+  gameHandler* gh = hunt.gh;
+  PlayScreenController& psc = *hunt.psc;
   int viewFramesAfterTheFlight = 0, flightFrames = 0;
   for (int frame = 0; frame < 60 * 90 && !gh->LevelComplete->activeSelf(); ++frame) {
     engine.step();
@@ -195,10 +211,7 @@ TEST(PlayScene, FallenAnimalsCloseViewShowsWithoutTheHudUntilTheResult) {
     const std::vector<Camera*> cameras = Camera::allCameras();
     ASSERT_FALSE(cameras.empty());
     ASSERT_EQ(cameras.back()->gameObject().name(), "AnimalCamera") << "the close view is drawn on top";
-    int hudWidgets = 0;
-    for (const Component* w : describeFrame(engine).widgets)
-      for (const GameObject* o = &w->gameObject(); o; o = o->parentObject()) hudWidgets += o == running;
-    ASSERT_EQ(hudWidgets, 0) << "frame " << frame << " draws the running HUD over the close view";
+    ASSERT_EQ(hunt.drawnFromTheRunningHud(), 0) << "frame " << frame << " draws the running HUD over the close view";
     ASSERT_FALSE(psc.Aim->activeInHierarchy());
     viewFramesAfterTheFlight += !psc.BulletCamActive;
   }
