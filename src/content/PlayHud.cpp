@@ -411,13 +411,14 @@ void buildDesktopControls(Build& s, GameObject& hud) {
       {"Controller", "left stick aims, right stick zooms, right trigger fires, Start pauses"},
       {padText.c_str(), padActions.c_str()},
   };
-  float y = 190;
+  // Ten rows at most (with the chosen controller buttons) between the title and CLOSE.
+  float y = 205;
   for (const auto& [keysText, action] : rows) {
     if (!*keysText) continue;  // no controller button chosen: no row for them
     ui::label(e, "Keys", help, ui::kCentre, {-230, y}, {420, 40}, keysText, 26, Color{1, 0.85f, 0.3f, 1})
         .alignment = TextAlignment::MiddleRight;
     ui::label(e, "Action", help, ui::kCentre, {250, y}, {520, 40}, action, 24).alignment = TextAlignment::MiddleLeft;
-    y -= 48;
+    y -= 46;
   }
   auto& keys = s.psc->gameObject().addComponent<DesktopControls>();
   Button& close = ui::button(e, "Close", help, ui::kBottom, {0, 60}, {220, 64}, "CLOSE");
