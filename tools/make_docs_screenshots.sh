@@ -3,7 +3,8 @@
 # from the game in a real window (on its own Xvfb display) with ImageMagick's import, into docs/;
 # and the view from the stand by day, at dawn and at dusk (levels 2, 3 and 4), the scope, thermal
 # vision and the bullet camera, drawn by `hunter screenshot` (the last three on level 2 with the
-# built-in hunter aiming; it fires at about frame 95); and on level 10, aimed by the mouse as a
+# built-in hunter aiming; it fires at about frame 95); a wanted hunt's briefing with its poster;
+# level 29 at Low and at High quality side by side; and on level 10, aimed by the mouse as a
 # player would, the scope on a boar and a bear charging the stand.
 # The main menu's icons come from the icon cache: two icons drawn here with ImageMagick and a
 # saved catalogue naming them, so no network is needed.
@@ -69,10 +70,29 @@ stand docs/dawn.png 3
 stand docs/dusk.png 4
 # The scope (its button, then the zoom slider pushed up) on the deer the hunter is aiming at.
 view docs/scope.png 80 "${start}frame 12 click 990 80\nframe 20 touch 1 began 30 250\nframe 22 touch 1 moved 30 300\nframe 24 touch 1 moved 30 330\nframe 26 touch 1 ended 30 330\n"
-# Thermal vision (T) through the scope.
-view docs/thermal.png 85 "${start}frame 40 key t down\nframe 41 key t up\nframe 45 click 990 80\n"
+# Thermal vision (T) through the scope, zoomed as for the scope picture.
+view docs/thermal.png 88 "${start}frame 40 key t down\nframe 41 key t up\nframe 45 click 990 80\n\
+frame 52 touch 1 began 30 250\nframe 54 touch 1 moved 30 300\nframe 56 touch 1 moved 30 350\nframe 58 touch 1 ended 30 350\n"
 # The bullet camera riding beside the shot.
 view docs/bullet_camera.png 250 "$start"
+
+# The briefing of a wanted hunt: the poster of the stag "Twelve Points" (wanted target 6).
+xvfb-run -a -s "-screen 0 1280x720x24" "$hunter" screenshot --data-dir "$work/wanted" --level 0 --wanted 6 \
+  --frames 30 docs/wanted.png >/dev/null 2>&1
+echo "wrote docs/wanted.png"
+
+# Level 29 from the stand at Low (left) and High (right) quality, side by side: the graphics
+# level is the saved "Settings" value, as the settings panel saves it.
+for q in 0 2; do
+  mkdir -p "$work/quality$q"
+  sqlite3 "$work/quality$q/settings.db" "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK(kind IN (0, 1)), ival INTEGER, sval TEXT) WITHOUT ROWID;
+    INSERT INTO kv VALUES('Settings', 0, $q, NULL);"
+  printf 'frame 30 click 640 90\n' > "$work/quality.txt"
+  xvfb-run -a -s "-screen 0 1280x720x24" "$hunter" screenshot --data-dir "$work/quality$q" --level 29 \
+    --script "$work/quality.txt" --frames 150 "$work/quality$q.png" >/dev/null 2>&1
+done
+"$convert" "$work/quality0.png" -size 16x720 xc:black "$work/quality2.png" +append docs/quality_low_high.png
+echo "wrote docs/quality_low_high.png"
 
 # aimed OUT GUN FRAMES SCRIPT-LINES: level 10 with GUN, aimed by SCRIPT-LINES (no bot).
 # The hunt locks the pointer once started, so each "mouse move" turns the view by its distance

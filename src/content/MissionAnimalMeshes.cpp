@@ -1,9 +1,10 @@
 #include "content/MissionAnimalMeshes.h"
 
 #include <deque>
-#include <utility>
+#include <functional>
 
 #include "content/BodyMesh.h"
+#include "content/WantedPosters.h"
 #include "platform/render.h"
 #include "state/GameManager.h"
 
@@ -20,7 +21,7 @@ std::vector<AnimalLook> missionAnimalLooks(const MissionData& mission) {
 
 SceneManager::PreparationStep missionAnimalMeshesStep(std::shared_ptr<const GameData> data) {
   // What is left to make for the load under way; empty between loads.
-  auto left = std::make_shared<std::deque<std::pair<std::shared_ptr<const BodyPlan>, BodyDetail>>>();
+  auto left = std::make_shared<std::deque<std::function<void()>>>();
   auto started = std::make_shared<bool>(false);
   return [data, left, started](Engine& engine) {
     if (std::string_view(engine.service<RenderSystem>().backend().name()) == "null") return true;
@@ -30,12 +31,15 @@ SceneManager::PreparationStep missionAnimalMeshesStep(std::shared_ptr<const Game
       const MissionData mission = data->nearestMission(gm.CurrentLevelNumber, gm.CurrentWantedLevelNumber);
       for (const AnimalLook& look : missionAnimalLooks(mission)) {
         const auto plan = bodyPlanOf(look);
-        left->emplace_back(plan, BodyDetail::Far);
-        left->emplace_back(plan, BodyDetail::Near);
+        // Kept for the process: the mission's renderers find them made.
+        left->push_back([plan] { bodyMeshFor(*plan, BodyDetail::Far); });
+        left->push_back([plan] { bodyMeshFor(*plan, BodyDetail::Near); });
       }
+      // The briefing of a wanted hunt shows the target's poster in its first frame.
+      if (mission.target) left->push_back([look = wantedLook(*mission.target)] { wantedPosterSprite(look)->texture()->image(); });
     }
     if (!left->empty()) {
-      bodyMeshFor(*left->front().first, left->front().second);  // kept for the process
+      left->front()();
       left->pop_front();
     }
     if (!left->empty()) return false;

@@ -1,7 +1,8 @@
 #pragma once
-// The drawn meshes of a mission's animals, made while the loading panel shows instead of in the
-// frame each animal is first seen: every individual has meshes of its own, and a level holds up
-// to nine of them. Nothing is made without a window (no frame draws an animal there).
+// The drawn meshes of a mission's animals (and a wanted hunt's poster), made while the loading
+// panel shows instead of in the frame each is first seen: every individual has meshes of its
+// own, and a level holds up to nine of them. Nothing is made without a window (no frame draws
+// an animal or a poster there).
 #include <memory>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace hunter {
 // wanted target.
 std::vector<AnimalLook> missionAnimalLooks(const MissionData& mission);
 
-// A preparation step of the play scene: one body mesh a frame for the mission the game state
-// names, until all are made.
+// A preparation step of the play scene: one body mesh (or the poster) a frame for the mission
+// the game state names, until all are made.
 SceneManager::PreparationStep missionAnimalMeshesStep(std::shared_ptr<const GameData> data);
 
 }  // namespace hunter

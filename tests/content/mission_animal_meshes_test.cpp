@@ -1,5 +1,6 @@
 // The meshes of a mission's animals made during the loading panel: the looks listed are the
-// animals the mission places, one mesh is made a frame, and nothing is made without a window.
+// animals the mission places, one mesh (or a wanted hunt's poster) is made a frame, and nothing
+// is made without a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "content/AnimalPoser.h"
 #include "content/MissionAnimalMeshes.h"
 #include "content/PlayScene.h"
+#include "content/WantedPosters.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "state/GameManager.h"
@@ -72,6 +74,15 @@ TEST(MissionAnimalMeshes, MakesOneMeshAFrameInAWindowAndNoneWithout) {
     while (!step(windowed) && calls < 100) ++calls;
     EXPECT_EQ(calls, meshes);
   }
+  // A wanted hunt: the target's two meshes, then its poster, drawn before the briefing shows it.
+  GameManager::Instance().CurrentLevelNumber = 0;
+  GameManager::Instance().CurrentWantedLevelNumber = 4;
+  const auto poster = wantedPosterSprite(wantedLook(*gameData()->nearestMission(0, 4).target));
+  EXPECT_TRUE(poster->texture()->pending());
+  size_t calls = 1;
+  while (!step(windowed) && calls < 100) ++calls;
+  EXPECT_EQ(calls, 3u);
+  EXPECT_FALSE(poster->texture()->pending());
 }
 
 }  // namespace
