@@ -129,8 +129,13 @@ std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<
       gunShot(*data, i);
       return true;
     });
-  steps.push_back([data](Engine& e) {
-    buildValleyNavigation(e, data->valley);
+  // On a worker thread, so that the panel keeps moving while it is built (a first start only;
+  // later starts find it cached).
+  auto navigation = std::make_shared<std::unique_ptr<NavCacheJob>>();
+  steps.push_back([data, navigation](Engine& e) {
+    if (!*navigation) *navigation = valleyNavigationAhead(e, data->valley);
+    if (!(*navigation)->poll()) return false;
+    navigation->reset();
     return true;
   });
   steps.push_back([](Engine& e) { return e.service<RenderSystem>().backend().warmUp(); });

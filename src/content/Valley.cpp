@@ -111,6 +111,9 @@ std::shared_ptr<Material> paint(std::string name, Color colour) {
   return m;
 }
 
+// Where the valley's navigation mesh is cached: the data folder, so a second start finds it.
+std::filesystem::path navCacheFolder(Engine& engine) { return engine.app().dataDir() / "navcache"; }
+
 }  // namespace
 
 void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<StandData>& stands, ValleyUse use) {
@@ -206,10 +209,13 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
 
 bool buildValleyNavigation(Engine& engine, const Valley& valley) {
   auto obstacles = valley.obstacles();
-  if (engine.service<NavigationWorld>().build(valley.terrain, obstacles, {}, engine.app().dataDir() / "navcache"))
-    return true;
+  if (engine.service<NavigationWorld>().build(valley.terrain, obstacles, {}, navCacheFolder(engine))) return true;
   logError("the valley's navigation mesh could not be built; animals will stand still");
   return false;
+}
+
+std::unique_ptr<NavCacheJob> valleyNavigationAhead(Engine& engine, const Valley& valley) {
+  return std::make_unique<NavCacheJob>(valley.terrain, valley.obstacles(), NavBuildSettings{}, navCacheFolder(engine));
 }
 
 std::shared_ptr<const TerrainData> Valley::drawnTerrain() const {

@@ -52,5 +52,8 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
 // The valley's navigation mesh, loaded from the data folder's cache or built (and cached there);
 // false, after logging why, when it could not be had.
 bool buildValleyNavigation(Engine& engine, const Valley& valley);
+// The same mesh built ahead into that cache on a worker thread, for a loading panel to poll once
+// a frame; buildValleyNavigation then loads it.
+std::unique_ptr<NavCacheJob> valleyNavigationAhead(Engine& engine, const Valley& valley);
 
 }  // namespace hunter

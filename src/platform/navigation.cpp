@@ -16,7 +16,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/navmesh_build.h"
@@ -700,6 +703,62 @@ bool NavMeshAgent::isOnNavMesh() const {
   NavigationWorld* w = engine().findService<NavigationWorld>();
   if (!s->placed && w && w->isBuilt()) placeAgent(*w->impl_, *s, const_cast<NavMeshAgent&>(*this));
   return s->placed;
+}
+
+struct NavCacheJob::Impl {
+  TerrainData terrain;
+  std::vector<NavObstacle> obstacles;
+  NavBuildSettings settings;
+  std::filesystem::path folder;
+  bool started = false, finished = false;
+  uint64_t key = 0;
+  std::filesystem::path file;
+  // The serialized tiles, or nothing with the reason. The worker only reads the inputs above and
+  // writes its result here: the cache file is written and the log spoken to on the main thread.
+  std::future<std::pair<std::optional<std::vector<unsigned char>>, std::string>> work;
+};
+
+NavCacheJob::NavCacheJob(TerrainData terrain, std::vector<NavObstacle> obstacles, NavBuildSettings settings,
+                         std::filesystem::path cacheFolder)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->terrain = std::move(terrain);
+  impl_->obstacles = std::move(obstacles);
+  impl_->settings = settings;
+  impl_->folder = std::move(cacheFolder);
+}
+
+NavCacheJob::~NavCacheJob() {
+  if (impl_->work.valid()) impl_->work.wait();
+}
+
+bool NavCacheJob::poll() {
+  Impl& j = *impl_;
+  if (j.finished) return true;
+  if (!j.started) {
+    j.started = true;
+    const std::string bad = navbuild::validateInputs(j.terrain, j.obstacles, j.settings);
+    if (!bad.empty() || j.folder.empty()) {
+      logWarning("NavCacheJob: " + (bad.empty() ? std::string("no cache folder was given") : bad) +
+                 "; nothing is built ahead");
+      return j.finished = true;
+    }
+    j.key = navbuild::inputKey(j.terrain, j.obstacles, j.settings);
+    j.file = navbuild::cacheFile(j.folder, j.key);
+    if (navbuild::loadCached(j.file, j.key)) return j.finished = true;
+    j.work = std::async(std::launch::async, [&j] {
+      std::string error;
+      std::optional<navbuild::MeshData> data = navbuild::buildMesh(j.terrain, j.obstacles, j.settings, error);
+      return std::pair{data ? std::optional(data->serialize()) : std::nullopt, error};
+    });
+    return false;
+  }
+  if (j.work.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  auto [bytes, error] = j.work.get();
+  if (bytes)
+    navbuild::storeCached(j.file, j.key, *bytes);
+  else
+    logWarning("NavCacheJob: the nav mesh could not be built ahead (" + error + "); the scene builds it itself");
+  return j.finished = true;
 }
 
 }  // namespace hunter

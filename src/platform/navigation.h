@@ -2,7 +2,8 @@
 // Navigation: a nav mesh built from the scene's terrain and static obstacles (Recast), path
 // queries over it (Detour), and NavMeshAgent components that walk their objects along it.
 //
-// The mesh is built once at scene build. Agents are simulated in the after-update hook of the
+// The mesh is built once at scene build (a NavCacheJob can build it ahead, on a worker thread, into
+// the cache that build() then loads from). Agents are simulated in the after-update hook of the
 // frame on scaled time, so a time scale of 0 stops them. Each agent follows the string-pulled
 // corner path of its destination with the speed, acceleration, stopping distance and automatic
 // braking of its component; agents do not steer around each other.
@@ -180,6 +181,28 @@ class NavMeshAgent : public Clonable<NavMeshAgent, Component> {
 
   int agentIndex_ = -1;  // slot in the NavigationWorld, -1 while out of the simulation
   bool isStopped_ = false;
+};
+
+// The nav mesh of these inputs built on a worker thread into a cache folder, for a loading screen
+// that polls it once a frame and keeps drawing meanwhile: build() with the same inputs and folder
+// then loads it from there instead of building it in the frame that asks. A folder that holds it
+// already costs only the check.
+class NavCacheJob {
+ public:
+  NavCacheJob(TerrainData terrain, std::vector<NavObstacle> obstacles, NavBuildSettings settings,
+              std::filesystem::path cacheFolder);
+  // Waits for the worker if it still runs.
+  ~NavCacheJob();
+  NavCacheJob(const NavCacheJob&) = delete;
+  NavCacheJob& operator=(const NavCacheJob&) = delete;
+
+  // Starts the work at the first call. True once the cache holds the mesh, or once it is known
+  // that it cannot (said in the log; build() then builds it itself).
+  bool poll();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace hunter

@@ -1,10 +1,13 @@
 // The play scene loaded behind the loading panel: the panel's frames make what the scene's build
-// would otherwise make in the frame of the switch, so the build finds the valley's navigation
-// mesh in the data folder's cache; a direct load (no panel) builds it itself.
+// would otherwise make in the frame of the switch (the valley's navigation mesh on a worker thread
+// while the menu goes on), so the build finds it in the data folder's cache; a direct load (no
+// panel) builds it itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "content/GameScenes.h"
 #include "fixtures/TempDir.h"
@@ -57,7 +60,12 @@ TEST_P(PlaySceneLoad, TheBuildFindsTheNavigationMeshThePanelsFramesMade) {
     auto op = scenes.loadSceneAsync("DemoScene");
     ASSERT_TRUE(op);
     op->allowSceneActivation = false;
-    for (int frame = 0; frame < 100 && op->progress() < SceneLoadOperation::kReadyProgress; ++frame) engine.step();
+    // The navigation mesh is built on a worker thread: frames go on until it is cached.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (op->progress() < SceneLoadOperation::kReadyProgress && std::chrono::steady_clock::now() < giveUp) {
+      engine.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_EQ(op->progress(), SceneLoadOperation::kReadyProgress);
     EXPECT_EQ(scenes.activeSceneName(), "mainMenu") << "the menu still shows while the steps run";
     EXPECT_EQ(navCacheFiles(), 1) << "the panel's frames cached the navigation mesh";
