@@ -129,10 +129,15 @@ std::vector<SceneManager::PreparationStep> playScenePreparation(std::shared_ptr<
       gunShot(*data, i);
       return true;
     });
-  // On a worker thread, so that the panel keeps moving while it is built (a first start only;
-  // later starts find it cached).
+  // In a window on a worker thread, so that the panel keeps moving while it is built (a first
+  // start only; later starts find it cached). Without one, at once: a headless run takes the
+  // same frames every time.
   auto navigation = std::make_shared<std::unique_ptr<NavCacheJob>>();
   steps.push_back([data, navigation](Engine& e) {
+    if (std::string_view(e.service<RenderSystem>().backend().name()) == "null") {
+      buildValleyNavigation(e, data->valley);
+      return true;
+    }
     if (!*navigation) *navigation = valleyNavigationAhead(e, data->valley);
     if (!(*navigation)->poll()) return false;
     navigation->reset();

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/engine.h"
@@ -273,6 +275,28 @@ class NavigationCacheTest : public NavigationTest {
     return p;
   }
 };
+
+// Built ahead on a worker thread while frames go on: the later build loads it from the cache, and
+// a job for inputs already cached finishes at its first poll.
+TEST_F(NavigationCacheTest, AJobBuildsTheMeshAheadIntoTheCache) {
+  {
+    NavCacheJob job(terrain, obstacles, {}, folder);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool done = false;
+    while (!(done = job.poll()) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(done) << "the worker never finished";
+  }
+  ASSERT_TRUE(world.build(terrain, obstacles, {}, folder));
+  EXPECT_TRUE(world.buildInfo().loadedFromCache);
+  EXPECT_GT(world.buildInfo().polygons, 0);
+  NavCacheJob again(terrain, obstacles, {}, folder);
+  EXPECT_TRUE(again.poll());
+  // Dropped while its worker runs: it waits for it rather than leave it writing into freed inputs.
+  NavBuildSettings wider;
+  wider.agentRadius = 1.0f;
+  { NavCacheJob dropped(terrain, obstacles, wider, folder); EXPECT_FALSE(dropped.poll()); }
+}
 
 TEST_F(NavigationCacheTest, SecondBuildLoadsTheSameMeshFromDisk) {
   ASSERT_TRUE(world.build(terrain, obstacles, {}, folder));
