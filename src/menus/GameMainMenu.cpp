@@ -1,5 +1,7 @@
 #include "menus/GameMainMenu.h"
 
+#include <algorithm>
+
 #include "mission/MissionTables.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -89,7 +91,11 @@ void GameMainMenu::update() {
   setText(coinsText, coins);
   setText(coinsText2, coins);
 
-  if (TouchControls::getKeyDown(Key::Escape) && !activeInHierarchy(SettingPanel) && !activeInHierarchy(FreeCash))
+  // Like the settings, a page with its own way back keeps the leaving dialogs off the back key.
+  const bool ownBackPageShown =
+      std::any_of(OtherPages.begin(), OtherPages.end(), [](const OwnBackPage& p) { return activeInHierarchy(p.panel); });
+  if (TouchControls::getKeyDown(Key::Escape) && !activeInHierarchy(SettingPanel) && !activeInHierarchy(FreeCash) &&
+      !ownBackPageShown)
     showRateUsPanel();
 
   if (Slider* s = LevelProgress.get()) s->setValue(static_cast<float>(GameManager::Instance().GetLevelUnlock()));

@@ -41,7 +41,8 @@ class GameMainMenu : public BehaviourOf<GameMainMenu> {
   ObjectRef AdsIcon;
   // Full pages that carry their own way back (the settings panel, and pages such as the garage
   // listed here): while one shows, the header names it and shows none of the three back buttons,
-  // so neither "MAIN MENU" nor its EXIT (which opens the rate-us and quit dialogs) stays over it.
+  // so neither "MAIN MENU" nor its EXIT (which opens the rate-us and quit dialogs) stays over it,
+  // and the back key leaves those dialogs closed, as over the settings.
   struct OwnBackPage {
     ObjectRef panel;
     std::string title;

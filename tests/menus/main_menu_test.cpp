@@ -98,19 +98,23 @@ TEST_F(MainMenuTest, EscapeOpensRateUsAndRateUsLeadsToTheExitConfirmation) {
 }
 
 TEST_F(MainMenuTest, EscapeIsIgnoredOverSettingsAndFreeCoinsButNotOverTheSelections) {
+  GameObject& garage = engine.createObject("Garage");
+  garage.setActive(false);
+  menu->OtherPages.push_back({&garage, "GARAGE"});
   const struct {
     const char* open;
-    ObjectRef GameMainMenu::*panel;
+    ObjectRef GameMainMenu::*panel;  // null: the garage, a page with its own way back
     bool opensRateUs;
   } cases[] = {{"settings", &GameMainMenu::SettingPanel, false},
                {"free coins", &GameMainMenu::FreeCash, false},
+               {"garage", nullptr, false},
                {"level selection", &GameMainMenu::LevelSelectionPanel, true},
                {"weapon selection", &GameMainMenu::GunSelectionPanel, true}};
   engine.step();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.open);
     menu->HideRateUsPanel();
-    GameObject* panel = (menu->*c.panel).get();
+    GameObject* panel = c.panel ? (menu->*c.panel).get() : &garage;
     panel->setActive(true);
     pressEscape();
     EXPECT_EQ(active(menu->RateUsPanel), c.opensRateUs);
