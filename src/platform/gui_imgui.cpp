@@ -123,6 +123,7 @@ struct HudLayer::Impl {
   void drawInputField(const InputField& field, const Box& box, float scale);
   void drawButton(const Button& button, const Box& box, float scale);
   void drawSelection(const UiSystem& ui, const Selectable& selected);
+  bool fontPixelsFreed = false;
   void textLines(ImFont* font, float size, const std::string& text, const Box& box, TextAlignment align, ImU32 color,
                  bool wrap);
 };
@@ -165,6 +166,12 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame, DrawCounts* c
   if (!ui) return;
   ImGui::SetCurrentContext(impl_->context);
   ImGui_ImplOpenGL3_NewFrame();
+  // The first frame uploads the font atlas; its pixels are not needed on this side after that
+  // (tens of megabytes at the atlas's size).
+  if (!impl_->fontPixelsFreed) {
+    ImGui::GetIO().Fonts->ClearTexData();
+    impl_->fontPixelsFreed = true;
+  }
   if (impl_->sdlBackend) ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   // The HUD is laid out on the frame (RenderSettings' screen size), whatever the window says.

@@ -156,6 +156,11 @@ class GlBackend final : public OpenGlRenderBackend {
   // window's framebuffer itself (`toWindow_`: one copy fewer per frame) or, offscreen, `frame_`.
   // `drawing_` is the one the cameras draw into now.
   Target frame_, scene_;
+  // The part of `scene_` the 3D view is drawn in this frame, from its bottom-left corner: the
+  // target only grows (and is made anew for another frame size), so that a render scale that
+  // dynamic resolution changes every few frames does not free and allocate it each time.
+  int sceneUsedWidth_ = 0, sceneUsedHeight_ = 0;
+  int sceneFrameWidth_ = 0, sceneFrameHeight_ = 0;  // the frame size `scene_` was made for
   const Target* drawing_ = &frame_;
   bool toWindow_ = false;
   bool windowHasAlpha_ = false;
@@ -350,9 +355,16 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * scale)));
   const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * scale)));
   drawing_ = &frame_;
+  int drawWidth = frame.width, drawHeight = frame.height;
   if (toWindow_ || sceneWidth < frame.width || sceneHeight < frame.height) {
-    if (scene_.ensure(sceneWidth, sceneHeight, GL_LINEAR, error)) {
+    const bool sameFrame = sceneFrameWidth_ == frame.width && sceneFrameHeight_ == frame.height;
+    if (scene_.ensure(sameFrame ? std::max(sceneWidth, scene_.width) : sceneWidth,
+                      sameFrame ? std::max(sceneHeight, scene_.height) : sceneHeight, GL_LINEAR, error)) {
       drawing_ = &scene_;
+      sceneFrameWidth_ = frame.width;
+      sceneFrameHeight_ = frame.height;
+      drawWidth = sceneUsedWidth_ = sceneWidth;
+      drawHeight = sceneUsedHeight_ = sceneHeight;
     } else if (toWindow_) {
       logError("Renderer: " + error);
       return;
@@ -363,16 +375,18 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   }
   width_ = frame.width;
   height_ = frame.height;
-  scaleX_ = static_cast<float>(drawing_->width) / static_cast<float>(frame.width);
-  scaleY_ = static_cast<float>(drawing_->height) / static_cast<float>(frame.height);
+  scaleX_ = static_cast<float>(drawWidth) / static_cast<float>(frame.width);
+  scaleY_ = static_cast<float>(drawHeight) / static_cast<float>(frame.height);
   textures_.prune();
   // Pictures of the meshes drawn as impostors, made the first time one is seen (they change the
   // framebuffer and viewport, so before the frame's own are set).
   instanced_.prepare(frame);
   bound_ = nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, drawing_->fbo);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, drawing_->width, drawing_->height);
+  // Cleared one pixel past the part drawn: the scaled copy's filter reads that far.
+  glScissor(0, 0, std::min(drawWidth + 1, drawing_->width), std::min(drawHeight + 1, drawing_->height));
+  glEnable(GL_SCISSOR_TEST);
+  glViewport(0, 0, drawWidth, drawHeight);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -388,11 +402,18 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   glDisable(GL_SCISSOR_TEST);
   const GLuint frameFbo = toWindow_ ? 0 : frame_.fbo;
   if (drawing_ != &frame_) {
+    const int w = sceneUsedWidth_, h = sceneUsedHeight_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+    // The filter of the scaled copy reads half a pixel past the part drawn: the last column and
+    // row are repeated there, as the edge of a target of that size would be.
+    if (w < scene_.width) glBlitFramebuffer(w - 1, 0, w, h, w, 0, w + 1, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (h < scene_.height)
+      glBlitFramebuffer(0, h - 1, std::min(w + 1, scene_.width), h, 0, h, std::min(w + 1, scene_.width), h + 1,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
-    const bool same = scene_.width == width_ && scene_.height == height_;
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    const bool same = w == width_ && h == height_;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     drawing_ = &frame_;
   }
@@ -487,6 +508,9 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
     partsOf(item, parts);
     drawParts(parts, item, false);
   }
+  // Hands the opaque shapes to the rasteriser's threads now: a software renderer starts on them
+  // while this thread prepares the rest of the view, instead of leaving them idle until the end.
+  glFlush();
   instanced_.select(frame, pass);
   instanced_.draw(
       uniforms_, perPixel_, [this](const std::shared_ptr<const Mesh>& m) -> const GpuMesh& { return uploaded(m); },

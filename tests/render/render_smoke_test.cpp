@@ -296,6 +296,35 @@ TEST_F(RenderSmokeTest, EveryShaderVariantBuilds) {
   }
 }
 
+// Dynamic resolution draws a smaller view into the corner of the target a larger one was drawn in
+// (so that it is not freed and made again each time the scale moves): the picture is the one a
+// renderer that only ever drew at the smaller scale makes, edges included.
+TEST_F(RenderSmokeTest, AViewDrawnSmallerAfterALargerOneLooksAsIfDrawnAtThatSizeOnly) {
+  const auto render = [&](const std::vector<float>& scales) -> Image {
+    Engine engine;
+    std::string error;
+    auto shot = OffscreenRenderer::open(engine, 640, 360, &error);
+    if (!shot) return {};
+    engine.beginBatch();
+    buildRenderDemo(engine).hud->gameObject().setActive(false);
+    engine.endBatch();
+    QualitySettings& quality = engine.service<QualitySettings>();
+    quality.setQualityLevel(2);
+    Image last;
+    for (float scale : scales) {
+      quality.setDynamicScale(scale);
+      last = shot->capture(1);
+    }
+    return last;
+  };
+  const Image shrunk = render({1.0f, 0.7f, 0.5f}), direct = render({0.5f, 0.5f, 0.5f});
+  ASSERT_FALSE(shrunk.pixels.empty());
+  ASSERT_EQ(shrunk.pixels.size(), direct.pixels.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < shrunk.pixels.size(); ++i) differing += shrunk.pixels[i] != direct.pixels[i];
+  EXPECT_EQ(differing, 0u) << "of " << shrunk.pixels.size() << " channel values";
+}
+
 TEST_F(RenderSmokeTest, WindowedLoopRunsFramesAndCloses) {
   const std::string& problem = VirtualDisplay::instance().windowProblem();
   if (!problem.empty()) GTEST_SKIP() << "no display for the windowed loop: " << problem;
