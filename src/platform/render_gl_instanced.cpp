@@ -30,13 +30,16 @@ void main() {
 )";
 
 constexpr const char* kBakeFragment = R"(
+uniform vec3 uRight;
 in vec3 vNormal;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
 layout(location = 1) out vec4 outNormal;
 void main() {
+  // The normal across and up the view: what faces the viewer has its third part towards it.
+  vec3 n = normalize(vNormal);
   outColor = vec4(vColor.rgb, 1.0);
-  outNormal = vec4(normalize(vNormal) * 0.5 + 0.5, 1.0);
+  outNormal = vec4(dot(n, uRight) * 0.5 + 0.5, n.y * 0.5 + 0.5, 0.0, 1.0);
 }
 )";
 
@@ -56,7 +59,7 @@ out float vHeat;
 out float vShare;
 out float vFog;
 out vec3 vToEye;
-flat out mat3 vRotation;
+flat out mat3 vBasis;  // the view's across, up and towards-the-viewer in the world
 const float kTau = 6.2831853;
 void main() {
   mat3 m3 = mat3(aInstanceModel);
@@ -76,7 +79,7 @@ void main() {
   vShare = aInstanceHeatShare.y;
   vFog = fogOf(world);
   vToEye = uCameraPos - world;
-  vRotation = rotation;
+  vBasis = rotation * mat3(vec3(-cos(a), 0.0, sin(a)), vec3(0.0, 1.0, 0.0), vec3(sin(a), 0.0, cos(a)));
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -88,7 +91,7 @@ in float vHeat;
 in float vShare;
 in float vFog;
 in vec3 vToEye;
-flat in mat3 vRotation;
+flat in mat3 vBasis;
 uniform sampler2D uColorAtlas;
 uniform sampler2D uNormalAtlas;
 out vec4 fragColor;
@@ -97,7 +100,8 @@ void main() {
   if (c.a < 0.5) discard;
   // Fading in where the mesh fades out: the pixels the mesh does not keep.
   if (vShare < 1.0 && ditherAt(gl_FragCoord.xy) < 1.0 - vShare) discard;
-  vec3 n = normalize(vRotation * (texture(uNormalAtlas, vUv).xyz * 2.0 - 1.0));
+  vec2 e = texture(uNormalAtlas, vUv).rg * 2.0 - 1.0;
+  vec3 n = normalize(vBasis * vec3(e, sqrt(max(1.0 - dot(e, e), 0.0))));
   vec3 color = mix(uFogColor, c.rgb * vTint.rgb * lightOf(n) + vec3(rimOf(n, normalize(vToEye))), vFog);
   color = thermalOf(color, vHeat);
   fragColor = vec4(color, vHeat);
@@ -113,12 +117,13 @@ MeshData cardShape() {
   return m;
 }
 
-GLuint atlasTexture() {
+// Colour with coverage, or a normal's two parts across and up the view (two bytes a texel).
+GLuint atlasTexture(bool normals) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImpostorCell * kImpostorViews, kImpostorCell, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, normals ? GL_RG8 : GL_RGBA8, kImpostorCell * kImpostorViews, kImpostorCell, 0,
+               normals ? GL_RG : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -173,8 +178,8 @@ const ImpostorAtlas* InstancedDrawer::atlas(const std::shared_ptr<const Mesh>& m
   a.centre = b.center;
   // Wide enough for the mesh turned any way about its upright axis, and tall enough for it.
   a.side = std::max(2 * glm::length(Vec2(b.extents.x, b.extents.z)), 2 * b.extents.y) * 1.04f;
-  a.color = atlasTexture();
-  a.normal = atlasTexture();
+  a.color = atlasTexture(false);
+  a.normal = atlasTexture(true);
   const int width = kImpostorCell * kImpostorViews, height = kImpostorCell;
   if (!bakeFbo_) {
     glGenFramebuffers(1, &bakeFbo_);
@@ -198,7 +203,7 @@ const ImpostorAtlas* InstancedDrawer::atlas(const std::shared_ptr<const Mesh>& m
   glViewport(0, 0, width, height);
   // Uncovered texels keep a foliage colour and an upward normal, so that filtering at the
   // outline blends towards something like the tree rather than black.
-  const float clearColor[] = {0.16f, 0.24f, 0.11f, 0}, clearNormal[] = {0.5f, 1, 0.5f, 0};
+  const float clearColor[] = {0.16f, 0.24f, 0.11f, 0}, clearNormal[] = {0.5f, 1, 0, 0};
   glClearBufferfv(GL_COLOR, 0, clearColor);
   glClearBufferfv(GL_COLOR, 1, clearNormal);
   glClear(GL_DEPTH_BUFFER_BIT);

@@ -23,8 +23,9 @@ namespace hunter::gl {
 inline constexpr int kImpostorViews = 8;
 inline constexpr int kImpostorCell = 96;  // pixels of one view, square
 
-// The pictures of one mesh: colour with coverage in alpha, and its normals in its own space
-// (0..1 per axis), one view per cell along the atlas's width. View k looks at the mesh from the
+// The pictures of one mesh: colour with coverage in alpha, and its normals as their parts across
+// and up each view (0..1; the part towards the viewer follows, as only what faces it is seen),
+// one view per cell along the atlas's width. View k looks at the mesh from the
 // direction (sin a, 0, cos a), a = k * 360 / kImpostorViews degrees, over a square of `side`
 // about `centre` (both in the mesh's units).
 struct ImpostorAtlas {
