@@ -61,10 +61,10 @@ void buildShotEffects(Build& s, GameObject& holder) {
   Engine& e = s.e;
   const int held = std::clamp(e.store().getInt(keys::Weapons), 0, kGuns - 1);
   const GunLook& look = s.data.guns.guns[static_cast<size_t>(held)].look;
-  const float muzzle = 0.14f + look.barrelLength + (look.muzzleBrake ? 0.06f : 0.0f);
+  const float muzzle = muzzleDistance(look);
   GameObject& flash = e.createObject("MuzleFlash", &holder);
   flash.setLayer(gameLayers::kPlayer);
-  flash.transform().setLocalPosition(kWeaponPosition + eulerToQuat({0, kWeaponYaw, 0}) * Vec3(0, 0.004f, muzzle));
+  flash.transform().setLocalPosition(kWeaponPosition + eulerToQuat({0, kWeaponYaw, 0}) * Vec3(0, kBoreHeight, muzzle));
   flash.transform().setLocalEulerAngles({0, kWeaponYaw, 0});
   flash.addComponent<ParticleBurst>(particlePresets::muzzleFlash());
   flash.addComponent<ParticleBurst>(particlePresets::muzzleSmoke());

@@ -1,5 +1,6 @@
-// The guns' data file: the shipped table, its faults named, the models that tell the guns apart,
-// and the stats panel's lines.
+// The guns' data file: the shipped table, its faults named, the models that tell the guns apart
+// (closed meshes with the parts their looks ask for, where the game uses them), and the stats
+// panel's lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "content/GunModel.h"
 #include "content/LevelData.h"
 #include "content/WeaponShopPanel.h"
+#include "fixtures/MeshChecks.h"
 #include "platform/engine.h"
 #include "platform/render_data.h"
 
@@ -93,52 +95,101 @@ TEST_F(GunDataErrors, EachFaultNamesTheFileTheGunAndWhatWasExpected) {
   EXPECT_EQ(errorOf([](auto&) {}), "");
 }
 
-// A model's parts as text: name, size and colour of each, so two models compare by what is drawn.
-std::multiset<std::string> partsOf(const GameObject& model) {
-  std::multiset<std::string> out;
-  for (int i = 0; i < model.transform().childCount(); ++i) {
-    const GameObject& part = model.transform().getChild(i)->gameObject();
-    const Renderer* r = part.getComponent<Renderer>();
-    if (!r) continue;
-    const Vec3 s = r->localBounds.size();
-    const Vec3 p = part.transform().localPosition();
-    char text[200];
-    std::snprintf(text, sizeof text, "%s %s %.3f %.3f %.3f at %.3f %.3f %.3f tint %.2f %.2f %.2f", part.name().c_str(),
-                  r->meshKind.c_str(), s.x, s.y, s.z, p.x, p.y, p.z, r->tint.r, r->tint.g, r->tint.b);
-    out.insert(text);
-  }
-  return out;
+// The first part with this name, or (with `prefix`) whose name starts with it.
+const gunmesh::Part* partNamed(const GunMesh& g, const std::string& name, bool prefix = false) {
+  for (const gunmesh::Part& p : g.parts)
+    if (prefix ? p.name.starts_with(name) : p.name == name) return &p;
+  return nullptr;
 }
 
-TEST(GunModels, EveryGunLooksDifferentAndHasTheNamedParts) {
+TEST(GunModels, EveryGunHasThePartsItsLookAsksForWhereTheGameUsesThem) {
   const GunTable t = loadGunTable(kGunsFile);
-  Engine engine;
-  std::vector<std::multiset<std::string>> models;
   for (const GunEntry& g : t.guns) {
     SCOPED_TRACE(g.name);
-    GameObject& holder = engine.createObject(g.name);
-    GameObject& model = buildGunModel(engine, holder, g.look, 9);
-    for (const char* part : {"Receiver", "Barrel", "Scope tube", "Scope objective", "Butt pad", "Trigger"})
-      EXPECT_NE(model.transform().find(part), nullptr) << part;
-    EXPECT_EQ(model.transform().find("Sling middle") != nullptr, g.look.sling);
-    EXPECT_EQ(model.transform().find("Muzzle brake") != nullptr, g.look.muzzleBrake);
-    EXPECT_EQ(model.transform().find("Magazine") != nullptr, g.look.magazine);
-    EXPECT_EQ(model.transform().find("Bipod leg left") != nullptr, g.look.bipod);
-    // Every part on the model's layer, within a gun's size of the trigger.
-    for (int i = 0; i < model.transform().childCount(); ++i) {
-      const GameObject& part = model.transform().getChild(i)->gameObject();
-      EXPECT_EQ(part.layer(), 9) << part.name();
-      EXPECT_LT(glm::length(part.transform().localPosition()), 1.0f) << part.name();
-    }
-    // The muzzle is where the barrel says.
-    const Transform* barrel = model.transform().find("Barrel");
+    const GunMesh gun = buildGunMesh(g.look);
+    for (const char* part : {"Receiver", "Bolt handle", "Barrel", "Scope tube", "Scope objective", "Scope eyepiece", "Scope turret",
+                             "Scope ring front", "Scope ring rear", "Pistol grip", "Butt pad", "Fore-end", "Trigger",
+                             "Trigger guard"})
+      EXPECT_NE(partNamed(gun, part), nullptr) << part;
+    EXPECT_NE(partNamed(gun, "Stock", true), nullptr);  // one piece or the skeleton's rails
+    EXPECT_EQ(partNamed(gun, "Sling") != nullptr, g.look.sling);
+    EXPECT_EQ(partNamed(gun, "Muzzle brake") != nullptr, g.look.muzzleBrake);
+    EXPECT_EQ(partNamed(gun, "Magazine") != nullptr, g.look.magazine);
+    EXPECT_EQ(partNamed(gun, "Bipod leg left") != nullptr, g.look.bipod);
+    EXPECT_EQ(partNamed(gun, "Cheek piece") != nullptr, g.look.stock == GunLook::Stock::Sporter);
+    // The muzzle flash and the bullet start where the barrel (or its brake) ends, on the bore.
+    const gunmesh::Part* barrel = partNamed(gun, "Barrel");
     ASSERT_NE(barrel, nullptr);
-    const Renderer* r = barrel->gameObject().getComponent<Renderer>();
-    EXPECT_NEAR(r->localBounds.size().y, g.look.barrelLength, 1e-4f);
-    models.push_back(partsOf(model));
+    EXPECT_NEAR(barrel->bounds.max().z, kBarrelStart + g.look.barrelLength, 1e-4f);
+    EXPECT_NEAR(barrel->bounds.center.y, kBoreHeight, 1e-4f);
+    EXPECT_NEAR(gun.mesh.bounds().max().z, muzzleDistance(g.look), 1e-4f);
+    // The scope's line of sight and its size as the look gives them.
+    const gunmesh::Part* tube = partNamed(gun, "Scope tube");
+    ASSERT_NE(tube, nullptr);
+    EXPECT_NEAR(tube->bounds.center.y, kScopeHeight, 1e-4f);
+    EXPECT_NEAR(tube->bounds.size().z, g.look.scopeLength, 1e-4f);
+    EXPECT_NEAR(tube->bounds.size().x, 2 * g.look.scopeRadius, 2e-3f);
   }
-  for (size_t a = 0; a < models.size(); ++a)
-    for (size_t b = a + 1; b < models.size(); ++b) EXPECT_NE(models[a], models[b]) << "guns " << a << " and " << b;
+}
+
+TEST(GunModels, EachGunIsOneClosedMeshFacingOutOfARiflesSizeAndItsOwn) {
+  const GunTable t = loadGunTable(kGunsFile);
+  std::vector<Mesh> meshes;
+  for (const GunEntry& g : t.guns) {
+    SCOPED_TRACE(g.name);
+    const GunMesh gun = buildGunMesh(g.look);
+    testing::expectClosedAndFacingOut(gun.mesh, {.minVolume = 5e-4});
+    // From the butt to beyond the muzzle, the width of a stock, from the scope's top to the grip.
+    testing::expectSizeBetween(gun.mesh, {0.035f, 0.15f, 1.1f}, {0.09f, 0.3f, 1.45f});
+    for (const Mesh::Vertex& v : gun.mesh.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+    testing::expectSameMesh(gun.mesh, buildGunMesh(g.look).mesh);
+    meshes.push_back(gun.mesh);
+  }
+  for (size_t a = 0; a < meshes.size(); ++a)
+    for (size_t b = a + 1; b < meshes.size(); ++b)
+      EXPECT_TRUE(testing::meshesDiffer(meshes[a], meshes[b])) << "guns " << a << " and " << b;
+}
+
+TEST(GunModels, EachKindOfStockHasItsOwnFinish) {
+  // Walnut shows grain and laminate its layers: the stock's colours spread; synthetic is near flat.
+  auto spreadOfStock = [](GunLook::Stock stock) {
+    GunLook look;
+    look.stock = stock;
+    const GunMesh gun = buildGunMesh(look);
+    const gunmesh::Part* part = partNamed(gun, "Stock");
+    float lo = 9, hi = -9;
+    for (size_t i = part->firstVertex; i < part->firstVertex + part->vertexCount; ++i) {
+      const Color& c = gun.mesh.vertices[i].color;
+      const float lum = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+      lo = std::min(lo, lum), hi = std::max(hi, lum);
+    }
+    return hi - lo;
+  };
+  const float walnut = spreadOfStock(GunLook::Stock::Sporter), layers = spreadOfStock(GunLook::Stock::Thumbhole),
+              moulded = spreadOfStock(GunLook::Stock::Straight);
+  EXPECT_GT(walnut, 2 * moulded);
+  EXPECT_GT(layers, 2 * moulded);
+}
+
+TEST(GunModels, TheModelDrawsTheGunsMeshOnItsLayerSharedByTheShopAndTheHands) {
+  const GunTable t = loadGunTable(kGunsFile);
+  Engine engine;
+  GameObject& hands = engine.createObject("Hands");
+  GameObject& shop = engine.createObject("Shop");
+  GameObject& held = buildGunModel(engine, hands, t.guns[3].look, 9);
+  GameObject& shown = buildGunModel(engine, shop, t.guns[3].look, 0);
+  GameObject& other = buildGunModel(engine, shop, t.guns[4].look, 0);
+  EXPECT_EQ(held.name(), "Model");
+  EXPECT_EQ(held.layer(), 9);
+  const Renderer* r = held.getComponent<Renderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->meshKind, "mesh");
+  ASSERT_NE(r->mesh, nullptr);
+  // The box the model is culled by holds the whole gun.
+  EXPECT_EQ(r->localBounds.min(), r->mesh->bounds().min());
+  EXPECT_EQ(r->localBounds.max(), r->mesh->bounds().max());
+  EXPECT_EQ(shown.getComponent<Renderer>()->mesh, r->mesh);
+  EXPECT_NE(other.getComponent<Renderer>()->mesh, r->mesh);
 }
 
 TEST(GunStats, TheLinesAreTheScopeRangeReloadAndRecoilOfThatGun) {
