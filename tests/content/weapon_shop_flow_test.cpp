@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "content/GameScenes.h"
+#include "content/GunModel.h"
 #include "content/MissionLaunch.h"
 #include "menus/GameMainMenu.h"
 #include "menus/vehicleSelection.h"
 #include "mission/PlayScreenController.h"
 #include "mission/gameHandler.h"
 #include "platform/engine.h"
+#include "platform/render_data.h"
 #include "platform/scenes.h"
 #include "platform/ui.h"
 #include "shooting/GunMotion.h"
@@ -76,8 +78,10 @@ TEST(WeaponShopFlow, TheGunBoughtAndEquippedIsTheNextMissionsGun) {
   GameObject* model = held->Model.get();
   ASSERT_NE(model, nullptr);
   EXPECT_TRUE(model->activeInHierarchy());
-  EXPECT_EQ(model->transform().find("Magazine") != nullptr, gun.look.magazine);
-  EXPECT_EQ(model->transform().find("Sling middle") != nullptr, gun.look.sling);
+  // It draws this gun's own mesh (with its magazine, sling ...), not another's.
+  const Renderer* drawn = model->getComponent<Renderer>();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->mesh, gunMeshFor(gun.look));
   // The scope's range is this gun's.
   PlayScreenController* psc = gh->PSC.get();
   ASSERT_NE(psc, nullptr);
