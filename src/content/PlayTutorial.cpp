@@ -12,11 +12,11 @@ namespace hunter::play_scene {
 namespace {
 
 GameObject& hint(Engine& e, GameObject& parent, const char* name, Vec2 anchor, Vec2 at, const std::string& text) {
-  GameObject& o = ui::node(e, name, parent, anchor, at, {420, 64});
+  GameObject& o = ui::node(e, name, parent, anchor, at, {480, 64});
   UiImage& bg = o.addComponent<UiImage>();
   bg.color = Color{0.05f, 0.08f, 0.05f, 0.8f};
   bg.raycastTarget = false;  // a press anywhere, the hint too, goes on to the game
-  ui::label(e, "Text", o, ui::kCentre, {0, 0}, {400, 60}, text, 26, Color{1, 0.9f, 0.5f, 1}).bold = true;
+  ui::label(e, "Text", o, ui::kCentre, {0, 0}, {460, 60}, text, 26, Color{1, 0.9f, 0.5f, 1}).bold = true;
   o.setActive(false);
   return o;
 }
@@ -32,9 +32,13 @@ void buildTutorial(Build& s, GameObject& after) {
   GameObject& root = e.createObject("Tutorial", &after);
   root.addComponent<UiRect>().stretch();
   auto& t = root.addComponent<TUTORIALCONTROLLER>();
-  t.TapToAim = &hint(e, root, "TapToAim", ui::kCentre, {0, 140}, "Move the mouse to aim");
-  t.Zoom = &hint(e, root, "Zoom", ui::kBottomRight, {-120, 140}, "Open the scope to zoom in");
-  t.Fire = &hint(e, root, "Fire", ui::kBottomRight, {-20, 230}, "Press FIRE to shoot");
+  // Only a press moves the tutorial on, and aiming with a mouse takes none: the first hint says so.
+  t.TapToAim = &hint(e, root, "TapToAim", ui::kCentre, {0, 140}, "Aim with the mouse, then click");
+  // The scope's and the fire hints stand above the corner's controls (EXIT SCOPE over SCOPE, FIRE
+  // beside them), so they never hide the control they name nor the next one, and right-aligned
+  // with FIRE, so they stay off the middle of the scope's view at every screen shape.
+  t.Zoom = &hint(e, root, "Zoom", ui::kBottomRight, {-40, 220}, "Open the scope to zoom in");
+  t.Fire = &hint(e, root, "Fire", ui::kBottomRight, {-40, 220}, "Press FIRE to shoot");
   // The controls come one by one with their hints.
   if (s.buttons.scope) {
     t.ZoomBtn = &s.buttons.scope->gameObject();

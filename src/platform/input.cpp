@@ -184,12 +184,14 @@ bool Input::getPadButtonUp(PadButton b) const { return validPad(b) && padUp_[sta
 
 bool Input::anyKey() const {
   return std::find(keysHeld_.begin(), keysHeld_.end(), true) != keysHeld_.end() ||
-         std::any_of(std::begin(buttonsHeld_), std::end(buttonsHeld_), [](bool b) { return b; });
+         std::any_of(std::begin(buttonsHeld_), std::end(buttonsHeld_), [](bool b) { return b; }) ||
+         std::find(padHeld_.begin(), padHeld_.end(), true) != padHeld_.end();
 }
 
 bool Input::anyKeyDown() const {
   return std::find(keysDown_.begin(), keysDown_.end(), true) != keysDown_.end() ||
-         std::any_of(std::begin(buttonsDown_), std::end(buttonsDown_), [](bool b) { return b; });
+         std::any_of(std::begin(buttonsDown_), std::end(buttonsDown_), [](bool b) { return b; }) ||
+         std::find(padDown_.begin(), padDown_.end(), true) != padDown_.end();
 }
 
 bool Input::isKeyAxis(std::string_view name) { return name == "Horizontal" || name == "Vertical"; }

@@ -110,6 +110,7 @@ class Input : public EngineService {
   bool getKey(Key key) const;
   bool getKeyDown(Key key) const;
   bool getKeyUp(Key key) const;
+  // Any key, mouse button or controller button (held; gone down in this frame).
   bool anyKey() const;
   bool anyKeyDown() const;
   bool getPadButton(PadButton button) const;

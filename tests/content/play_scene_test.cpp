@@ -262,6 +262,59 @@ TEST(PlayScene, OnlyAFirstTimePlayersFirstMissionHasTheTutorial) {
   }
 }
 
+// The tutorial's hints never cover a control of the play screen, the ones they name included, at
+// any screen shape the game supports (the zoom hint once sat over EXIT SCOPE).
+struct HintScreen {
+  const char* name;
+  int width, height;
+};
+
+class TutorialHintLayout : public ::testing::TestWithParam<HintScreen> {};
+
+TEST_P(TutorialHintLayout, HintsStayOnScreenAndClearOfEveryControl) {
+  const HintScreen& screen = GetParam();
+  GameManager::resetForNewProcess();
+  GameManager::Instance().CurrentLevelNumber = 1;
+  Engine engine;
+  engine.store().setInt("LevelUnlock", 0);
+  engine.service<RenderSettings>().setScreenSize(screen.width, screen.height);
+  engine.beginBatch();
+  buildPlayScene(engine, data());
+  engine.endBatch();
+  engine.step();
+  gameHandler* gh = gameHandler::_instancee.get();
+  ASSERT_NE(gh, nullptr);
+  gh->PlayGame();
+  engine.runFrames(3);
+  UiSystem& ui = engine.service<UiSystem>();
+  auto overlap = [](const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  // Every control of the hunt, shown now or later (the scope's, the scoped fire, pause, thermal).
+  std::vector<const GameObject*> controls;
+  for (Button* b : gh->AfterObj->getComponentsInChildren<Button>(true)) controls.push_back(&b->gameObject());
+  for (const char* part : {"Aim", "BulletBaseContainer/ZoomSlider"})
+    if (Transform* t = gh->AfterObj->transform().find(part)) controls.push_back(&t->gameObject());
+  ASSERT_GE(controls.size(), 6u);
+  const Vec2 size = engine.service<RenderSettings>().screenSize();
+  for (const char* name : {"TapToAim", "Zoom", "Fire"}) {
+    SCOPED_TRACE(name);
+    Transform* hint = gh->AfterObj->transform().find(std::string("Tutorial/") + name);
+    ASSERT_NE(hint, nullptr);
+    const PixelRect r = ui.screenRectOf(hint->gameObject());
+    EXPECT_GE(r.x, 0.0f);
+    EXPECT_GE(r.y, 0.0f);
+    EXPECT_LE(r.x + r.width, size.x);
+    EXPECT_LE(r.y + r.height, size.y);
+    for (const GameObject* c : controls) EXPECT_FALSE(overlap(r, ui.screenRectOf(*c))) << "covers " << c->name();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TutorialHintLayout,
+                         ::testing::Values(HintScreen{"s800x600", 800, 600}, HintScreen{"s1280x720", 1280, 720},
+                                           HintScreen{"s1920x1080", 1920, 1080}, HintScreen{"s2560x1080", 2560, 1080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each animal of a level is an individual of its own, the same one in every build of the level
 // (a replay shows the same animals).
 TEST(PlayScene, EveryAnimalOfALevelIsItsOwnIndividualInEveryBuild) {

@@ -1,6 +1,8 @@
 // The tutorial's three steps, the typewriters and the slide show.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "menus/SlideManager.h"
 #include "menus/TUTORIALCONTROLLER.h"
 #include "menus/TypeWriterEffects.h"
@@ -77,6 +79,33 @@ TEST_F(TutorialTest, AMouseClickThatAlsoPlaysAFingerCountsOnce) {
   in.injectMouseButton(0, false);
   engine.step();
   EXPECT_EQ(t->Flag, 1);
+}
+
+// A desktop player's presses move the tutorial on as a finger's does: the right button and the
+// scope key open the scope as a tap on its control does, and a controller's button is a press too.
+TEST_F(TutorialTest, EveryKindOfPressCountsOnce) {
+  const struct {
+    const char* name;
+    std::function<void(Input&, bool down)> press;
+  } cases[] = {
+      {"left button", [](Input& in, bool down) { in.injectMouseButton(0, down); }},
+      {"right button", [](Input& in, bool down) { in.injectMouseButton(1, down); }},
+      {"scope key", [](Input& in, bool down) { in.injectKey(Key::E, down); }},
+      {"controller button", [](Input& in, bool down) { in.injectPadButton(PadButton::LeftShoulder, down); }},
+  };
+  Input& in = engine.service<Input>();
+  engine.runFrames(2);
+  int expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.press(in, true);
+    engine.step();
+    c.press(in, false);
+    engine.step();
+    EXPECT_EQ(t->Flag, ++expected);
+    engine.runFrames(2);  // held or let go, nothing more counts
+    EXPECT_EQ(t->Flag, expected);
+  }
 }
 
 class TypeWriterTest : public ::testing::Test {
