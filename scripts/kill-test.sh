@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Kills headless missions at random moments, KILLS times (default 1000), on one data folder and
-# checks after each kill that no saved value went back and the save is never damaged. The suite
-# runs the same test with 100 kills.
+# Kills headless missions at random moments, KILLS times in all (default 1000), on four data folders
+# side by side, and checks after each kill that no saved value went back and the save is never
+# damaged. The suite runs the same test with 100 kills.
 # Usage: scripts/kill-test.sh [KILLS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
