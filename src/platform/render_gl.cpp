@@ -413,7 +413,17 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
     const bool same = w == width_ && h == height_;
+    // Under the scope's opaque bars the copy would not be seen either: only the lens is copied.
+    if (open) {
+      const GLint x0 = std::max(0, static_cast<GLint>(std::floor(open->x)));
+      const GLint y0 = std::max(0, static_cast<GLint>(std::floor(open->y)));
+      const GLint x1 = std::min(width_, static_cast<GLint>(std::ceil(open->x + open->width)));
+      const GLint y1 = std::min(height_, static_cast<GLint>(std::ceil(open->y + open->height)));
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      glEnable(GL_SCISSOR_TEST);
+    }
     glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     drawing_ = &frame_;
   }
