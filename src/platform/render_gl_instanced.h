@@ -20,7 +20,7 @@
 
 namespace hunter::gl {
 
-inline constexpr int kImpostorViews = 8;
+inline constexpr int kImpostorViews = 6;
 inline constexpr int kImpostorCell = 96;  // pixels of one view, square
 
 // The pictures of one mesh: colour with coverage in alpha, and its normals as their parts across
