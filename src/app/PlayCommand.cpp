@@ -40,6 +40,8 @@ int runHeadless(const AppOptions& o) {
   req.bot = o.bot;
   req.maxFrames = o.frames.value_or(0);
   if (!readScriptFile(o, "play", req.scriptText)) return 2;
+  std::vector<double> updates;
+  if (o.frameStats) req.updateSeconds = &updates;
   std::filesystem::path dir = dataDirOf(o);
   auto engine = makeAppEngine(dir, assetsDirOf(o), req.seed);
   // Two copies on one save would each write back their own balance; the second one does not play.
@@ -53,6 +55,12 @@ int runHeadless(const AppOptions& o) {
     return 2;
   }
   printResult(r, o.level, o.wanted);
+  if (o.frameStats) {
+    const UpdateTimes t = summariseUpdates(updates);
+    std::printf("hunter: %zu frames headless: update time median %.1f us, 99th percentile %.1f us, slowest %.1f us "
+                "(frame %zu)\n",
+                t.frames, t.medianUs, t.p99Us, t.maxUs, t.slowestFrame);
+  }
   // A won mission whose coins never reached the disk is not a success for the caller.
   if (!engine->store().retryNow()) {
     std::fprintf(stderr, "hunter play: the progress of this mission was not saved: %s\n",

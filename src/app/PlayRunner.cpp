@@ -1,6 +1,7 @@
 #include "app/PlayRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "app/Bot.h"
@@ -18,6 +19,20 @@ std::string missionName(int level, int wanted) {
 std::string outcomeText(const MissionResult& r) {
   if (!r.decided) return "undecided";
   return r.success ? "success" : "failure";
+}
+
+UpdateTimes summariseUpdates(const std::vector<double>& seconds) {
+  UpdateTimes t;
+  t.frames = seconds.size();
+  if (seconds.empty()) return t;
+  t.slowestFrame = static_cast<size_t>(std::max_element(seconds.begin(), seconds.end()) - seconds.begin());
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&](double p) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5))] * 1e6; };
+  t.medianUs = at(0.5);
+  t.p99Us = at(0.99);
+  t.maxUs = sorted.back() * 1e6;
+  return t;
 }
 
 MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, const RunRequest& req) {
@@ -55,7 +70,13 @@ MissionResult runMission(Engine& engine, std::shared_ptr<const GameData> data, c
   const long cap = req.maxFrames > 0 ? req.maxFrames : static_cast<long>((limit + 120.0f) * 60.0f) + 60L * 60L * 10L;
   long shownAt = -1;
   for (long f = 0; f < cap; ++f) {
-    engine.step();
+    if (req.updateSeconds) {
+      const auto started = std::chrono::steady_clock::now();
+      engine.step();
+      req.updateSeconds->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    } else {
+      engine.step();
+    }
     gameHandler* gh = gameHandler::_instancee.get();
     if (!gh) continue;
     bool complete = gh->LevelComplete && gh->LevelComplete->activeSelf();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/MissionLaunch.h"
 #include "content/PlayScene.h"
@@ -18,7 +19,19 @@ struct RunRequest : MissionRequest {
   int maxFrames = 0;       // 0: until the result screen has been up for two seconds (or time out)
   uint64_t seed = 12345;
   std::string* recordScript = nullptr;  // with the bot: its inputs as a replayable script
+  // When given: the wall time of each frame's update (engine step) once the mission is built,
+  // in seconds.
+  std::vector<double>* updateSeconds = nullptr;
 };
+
+// The spread of frame update times: median, 99th percentile and the slowest, in microseconds,
+// and the frame (counted from the mission's first) the slowest one was.
+struct UpdateTimes {
+  size_t frames = 0;
+  double medianUs = 0, p99Us = 0, maxUs = 0;
+  size_t slowestFrame = 0;
+};
+UpdateTimes summariseUpdates(const std::vector<double>& seconds);
 
 struct MissionResult {
   bool decided = false;

@@ -190,7 +190,8 @@ class CommandLine {
     a.add_option("--script", o_.scriptFile, "per-frame inputs from FILE (see the README)")->type_name("FILE");
   }
   void windowed(CLI::App& a) {
-    a.add_flag("--frame-stats", o_.frameStats, "windowed: print frame time and peak memory at exit");
+    a.add_flag("--frame-stats", o_.frameStats,
+               "print frame time and peak memory at exit (headless: each frame's update time)");
     a.add_flag("--no-vsync", o_.noVsync, "windowed: draw as fast as possible (no vsync, no frame limit)");
     a.add_option_function<int>("--quality", [this](const int& q) { o_.quality = q; },
                                "windowed: save graphics quality 0 (low), 1 (medium, the default) or 2 (high), as the settings do")

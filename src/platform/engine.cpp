@@ -14,6 +14,7 @@ namespace hunter {
 namespace {
 thread_local Engine* t_current = nullptr;
 uint64_t g_nextObjectSerial = 1;  // process-wide, so handles never resolve in a later engine
+std::atomic<uint64_t> g_nextEngineSerial{1};
 
 // Set while an object tree is being copied: original id -> copy id.
 thread_local std::unordered_map<uint64_t, ObjectId>* t_cloneMap = nullptr;
@@ -47,7 +48,8 @@ Engine::Engine(EngineConfig config)
       clock_(config.clock ? std::move(config.clock) : std::make_unique<FixedClock>()),
       dataDir_(std::move(config.dataDir)),
       assetsDir_(std::move(config.assetsDir)),
-      openUrlsForReal_(config.openUrlsForReal) {
+      openUrlsForReal_(config.openUrlsForReal),
+      serial_(g_nextEngineSerial++) {
   previousCurrent_ = t_current;
   t_current = this;
 }
@@ -247,7 +249,31 @@ void Engine::endBatch() {
     if (auto* b = detail::castComponent<Behaviour>(detail::resolveComponent(id, slot))) behaviourActivityChanged(*b);
 }
 
+void Engine::fileUnderClass(Component& c) {
+  if (c.classId_ >= byClass_.size()) byClass_.resize(c.classId_ + 1);
+  std::vector<Component*>& list = byClass_[c.classId_];
+  if (list.empty()) ++classGeneration_;
+  c.classListIndex_ = static_cast<uint32_t>(list.size());
+  list.push_back(&c);
+}
+
+void Engine::unfileClass(Component& c) {
+  std::vector<Component*>& list = byClass_[c.classId_];
+  Component* last = list.back();
+  list[c.classListIndex_] = last;
+  last->classListIndex_ = c.classListIndex_;
+  list.pop_back();
+}
+
+void Engine::sortInCreationOrder(std::vector<Component*>& components) {
+  std::sort(components.begin(), components.end(), [](const Component* a, const Component* b) {
+    const uint32_t ia = a->owner_->id_.index, ib = b->owner_->id_.index;
+    return ia != ib ? ia < ib : a->slot_ < b->slot_;
+  });
+}
+
 void Engine::componentAttached(Component& c) {
+  fileUnderClass(c);
   if (auto* b = detail::castComponent<Behaviour>(&c)) {
     b->listIndex_ = static_cast<uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
@@ -556,6 +582,7 @@ void Engine::destroyComponentNow(Component& c) {
     }
   }
   c.onDetached();
+  unfileClass(c);
   GameObject& o = *c.owner_;
   o.components_[c.slot_].reset();  // the slot stays, so other handles keep their numbers
 }

@@ -126,16 +126,15 @@ class Engine {
   GameObject* findWithTag(TagId tag) const;
   template <class T>
   T* findObjectOfType() const {
-    for (GameObject* o : objects_)
-      if (o && o->activeInHierarchy() && !o->isDestroyed())
-        if (T* t = o->getComponent<T>()) return t;
-    return nullptr;
+    const std::vector<Component*> found = componentsOfType<T>();
+    return found.empty() ? nullptr : detail::castComponent<T>(found.front());
   }
   template <class T>
   std::vector<T*> findObjectsOfType() const {
+    const std::vector<Component*> found = componentsOfType<T>();
     std::vector<T*> out;
-    for (GameObject* o : objects_)
-      if (o && o->activeInHierarchy() && !o->isDestroyed()) o->appendComponents(out);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(detail::castComponent<T>(c));
     return out;
   }
   // Every live object, templates included, in creation order (null entries are free slots).
@@ -170,10 +169,11 @@ class Engine {
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     services_.push_back(std::move(owned));
+    serviceCache_.clear();
     return ref;
   }
-  // Looked up every frame by many behaviours: the answer per type is kept in a table, which a
-  // new service clears (it may be the first of its type, or a better match for a base type).
+  // Looked up every frame by many behaviours: the answer per type (found or not) is kept in a
+  // table, which a new service clears.
   template <class T>
   T* findService() const {
     static const size_t slot = nextServiceSlot();
@@ -185,7 +185,7 @@ class Engine {
         found = t;
         break;
       }
-    if (found && !servicesClosing_) {
+    if (!servicesClosing_) {
       if (slot >= serviceCache_.size()) serviceCache_.resize(slot + 1);
       serviceCache_[slot] = {true, found};
     }
@@ -221,6 +221,34 @@ class Engine {
   void fileUnderTag(GameObject& object, TagId tag);
   void unfileTag(GameObject& object);
   static size_t nextServiceSlot();
+  // The components that are T on active objects not being destroyed, in creation order of their
+  // objects' slots and then attach order (as a walk of every object would find them). Read from
+  // the lists of components by class: only the classes that are T are visited.
+  template <class T>
+  std::vector<Component*> componentsOfType() const {
+    // Which classes are T changes only when a class gets its first component in this engine.
+    struct Matching {
+      uint64_t engine = 0, generation = 0;
+      std::vector<uint32_t> classes;
+    };
+    thread_local Matching m;
+    if (m.engine != serial_ || m.generation != classGeneration_) {
+      m.engine = serial_;
+      m.generation = classGeneration_;
+      m.classes.clear();
+      for (uint32_t id = 0; id < byClass_.size(); ++id)
+        if (!byClass_[id].empty() && detail::castComponent<T>(byClass_[id].front())) m.classes.push_back(id);
+    }
+    std::vector<Component*> out;
+    for (uint32_t id : m.classes)
+      for (Component* c : byClass_[id])
+        if (c->owner_->activeInHierarchy_ && !c->owner_->destroyRequested_) out.push_back(c);
+    if (m.classes.size() > 1 || out.size() > 1) sortInCreationOrder(out);
+    return out;
+  }
+  static void sortInCreationOrder(std::vector<Component*>& components);
+  void fileUnderClass(Component& c);
+  void unfileClass(Component& c);
   GameObject& cloneTree(const GameObject& original, GameObject* parent, std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
   void componentAttached(Component& c);
   void activationChanged(GameObject& object, bool nowActive);
@@ -255,6 +283,10 @@ class Engine {
   std::vector<GameObject*> objects_;  // slot table; index = ObjectId::index
   std::vector<uint32_t> freeObjectSlots_;
   std::vector<std::vector<GameObject*>> tagged_;  // by tag id; each list in no particular order
+  std::vector<std::vector<Component*>> byClass_;   // attached components by class id, likewise
+  // Bumped when a class gets its first component here, which may add it to a type's classes.
+  uint64_t classGeneration_ = 1;
+  uint64_t serial_;  // unique for the process: caches keyed by engine never mistake a newer one
   size_t liveObjects_ = 0;
   std::vector<Behaviour*> behaviours_;  // every attached behaviour, in attach order
   bool behavioursHaveHoles_ = false;

@@ -169,6 +169,7 @@ class Component {
   GameObject* owner_ = nullptr;
   uint32_t slot_ = 0;
   uint32_t classId_ = 0;
+  uint32_t classListIndex_ = 0;  // where it sits in the engine's list of components of its class
   bool enabled_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -50,6 +51,30 @@ struct TerrainOverlap final : btTriangleCallback {
   }
 };
 
+// Whether the box lo..hi, in the height field's own frame (Bullet's: centred, heights less
+// `mid`), lies above every height sample under it and one cell round it. Then no triangle the
+// field would offer for the box can touch anything inside it: a slab over the ground is answered
+// from the heights instead of by a contact test against each triangle below it.
+bool whollyAboveTerrain(const TerrainData& d, float mid, const btVector3& lo, const btVector3& hi) {
+  // Wider boxes are rare; the triangle walk answers them.
+  constexpr int kMostSamples = 64 * 64;
+  const float cell = d.cellSize();
+  const float half = 0.5f * static_cast<float>(d.resolution - 1);
+  auto sampleRange = [&](float a, float b, int& first, int& last) {
+    first = std::clamp(static_cast<int>(std::floor(a / cell + half)) - 1, 0, d.resolution - 1);
+    last = std::clamp(static_cast<int>(std::ceil(b / cell + half)) + 1, 0, d.resolution - 1);
+  };
+  int x0, x1, z0, z1;
+  sampleRange(lo.x(), hi.x(), x0, x1);
+  sampleRange(lo.z(), hi.z(), z0, z1);
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostSamples) return false;
+  const float bottom = lo.y() + mid;  // the box's bottom as a height sample
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x)
+      if (d.heights[static_cast<size_t>(z) * static_cast<size_t>(d.resolution) + static_cast<size_t>(x)] >= bottom) return false;
+  return true;
+}
+
 }  // namespace
 
 bool PhysicsWorldImpl::triggerTouchesTerrain(int trigger, int terrain) const {
@@ -65,6 +90,7 @@ bool PhysicsWorldImpl::triggerTouchesTerrain(int trigger, int terrain) const {
   }
   btVector3 lo, hi;
   t.shape->getAabb(test.pose, lo, hi);
+  if (whollyAboveTerrain(*colliders[terrain].terrain, colliders[terrain].info.terrainMid, lo, hi)) return false;
   static_cast<const btConcaveShape*>(ground.getCollisionShape())->processAllTriangles(&test, lo, hi);
   return test.hit;
 }

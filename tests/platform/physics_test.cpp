@@ -434,6 +434,41 @@ TEST_F(TriggerTest, TriggerOnABodyMeetsTheTerrain) {
   EXPECT_EQ(triggerLog->calls, Calls{});
 }
 
+// A wide slab over flat ground with one tall sample: the answer must come from the triangles
+// that reach into the slab, also when the tall sample itself lies beside the slab's footprint.
+TEST_F(TriggerTest, ASlabOverTheTerrainMeetsOnlyTheTrianglesThatReachIt) {
+  GameObject& ground = engine.createObject("Terrain");
+  TerrainData flat = makeHillTerrain(17, 16, 0, 0.05f, Vec3(-8, 0, -8));  // one sample a metre
+  flat.heights[13 * 17 + 8] = 2;  // a spike at world (0, 2, 5), clear of the fixture's trigger
+  ground.addComponent<TerrainCollider>().setTerrainData(flat);
+  struct Case {
+    const char* what;
+    float x, bottom;
+    bool meets;
+  };
+  const Case cases[] = {
+      {"over the spike, below its top", 0, 1.5f, true},
+      {"over the spike, above its top", 0, 2.1f, false},
+      {"beside the spike, its slope reaching in", 1.4f, 1.0f, true},
+      {"beside the spike, over its slope", 1.4f, 1.3f, false},
+      {"far from the spike, just over the ground", 5, 0.05f, false},
+      {"far from the spike, into the ground", 5, -0.1f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& slab = engine.createObject("slab");
+    slab.transform().setPosition(Vec3(c.x, c.bottom + 0.25f, 5));
+    slab.addComponent<Rigidbody>().setIsKinematic(true);
+    slab.addComponent<BoxCollider>().setSize(Vec3(2, 0.5f, 2));
+    slab.getComponent<Collider>()->setIsTrigger(true);
+    EventLog& log = slab.addComponent<EventLog>();
+    engine.runFrames(3);
+    EXPECT_EQ(log.calls, c.meets ? Calls{"enter:Terrain"} : Calls{});
+    engine.destroy(slab);
+    engine.step();
+  }
+}
+
 enum class Leave { DisableCollider, DeactivateObject, Destroy };
 
 class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<Leave> {};
