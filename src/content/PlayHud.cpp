@@ -2,6 +2,8 @@
 // the crosshair and scope overlay, flashes and warnings, the briefings, the result panels, the
 // pause panel and the loading panel. Every control calls an operation of the behaviour that owns
 // its rule.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <cctype>
@@ -50,7 +52,7 @@ std::shared_ptr<Sprite> crosshairSprite() {
 }
 
 // A scope picture: black outside a circle, a fine reticle inside; each variant moves the mil dots.
-std::shared_ptr<Sprite> scopeSprite(int variant) {
+std::shared_ptr<Texture> drawScope(int variant) {
   const int n = 256;
   Image img;
   img.width = img.height = n;
@@ -76,7 +78,13 @@ std::shared_ptr<Sprite> scopeSprite(int variant) {
         p[3] = static_cast<uint8_t>(255 * (r - n * 0.43f) / (n * 0.03f));
       }
     }
-  return Sprite::create(std::make_shared<Texture>(std::move(img)));
+  return std::make_shared<Texture>(std::move(img));
+}
+
+// The four scope pictures are drawn once per process; every mission's sprites share them.
+std::shared_ptr<Sprite> scopeSprite(int variant) {
+  static const std::array<std::shared_ptr<Texture>, 4> scopes = {drawScope(0), drawScope(1), drawScope(2), drawScope(3)};
+  return Sprite::create(scopes[static_cast<size_t>(std::clamp(variant, 0, 3))]);
 }
 
 void bindBothPauses(Button& b, gameHandler& gh, PlayScreenController& psc, bool pause) {
