@@ -70,6 +70,7 @@ struct FrameRecord {
   double workMs = 0;
   std::string scene;
   bool loading = false;
+  DeviceUploads made;  // what the frame made on the device
 };
 
 bool loadingPanelShown() {
@@ -79,12 +80,14 @@ bool loadingPanelShown() {
 
 void writeFrameLog(const std::filesystem::path& path, const std::vector<FrameRecord>& records) {
   std::ofstream out(path);
-  out << "# frame period_ms work_ms scene loading\n";
+  out << "# frame period_ms work_ms scene loading programs_linked textures_uploaded buffers_uploaded\n";
   char line[160];
   for (size_t i = 0; i < records.size(); ++i) {
     const FrameRecord& r = records[i];
-    std::snprintf(line, sizeof line, "%zu %.3f %.3f %s %d\n", i + 1, r.periodMs, r.workMs,
-                  r.scene.empty() ? "-" : r.scene.c_str(), r.loading ? 1 : 0);
+    std::snprintf(line, sizeof line, "%zu %.3f %.3f %s %d %lld %lld %lld\n", i + 1, r.periodMs, r.workMs,
+                  r.scene.empty() ? "-" : r.scene.c_str(), r.loading ? 1 : 0,
+                  static_cast<long long>(r.made.programsLinked), static_cast<long long>(r.made.texturesUploaded),
+                  static_cast<long long>(r.made.buffersUploaded));
     out << line;
   }
   if (!out) std::fprintf(stderr, "hunter: the frame log %s could not be written\n", path.string().c_str());
@@ -184,9 +187,10 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     }
     previousStart = start;
     if (logFrames) {
-      frameLog.push_back({0, 0, engine.service<SceneManager>().activeSceneName(), loadingPanelShown()});
+      frameLog.push_back({0, 0, engine.service<SceneManager>().activeSceneName(), loadingPanelShown(), {}});
     }
     window->pollControllers(engine, engine.time().realDeltaTime());
+    const DeviceUploads madeBefore = gpu->uploads();
     engine.step();
     tellOnceWhenProgressCannotBeSaved(engine, toldCannotSave);
     gpu->present(window->drawableWidth(), window->drawableHeight());
@@ -195,6 +199,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
     if (logFrames) {
       frameLog.back().workMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       frameLog.back().periodMs = frameLog.back().workMs;
+      frameLog.back().made = gpu->uploads() - madeBefore;
     }
     if (options.dynamicResolution.value_or(dynamicResolutionEnabled(engine.store()))) {
       quality.setDynamicScale(dynamic.addFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count()));
@@ -224,7 +229,13 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
                 stats.frames, window->drawableWidth(), window->drawableHeight(), device.c_str(),
                 quality.qualityLevel(), stats.medianMs, stats.p95Ms, stats.p99Ms, stats.renderScale,
                 stats.peakMemoryMiB);
-  if (options.printFrameStats) printDrawCounts(drawCounts, render.framesRendered());
+  if (options.printFrameStats) {
+    printDrawCounts(drawCounts, render.framesRendered());
+    const DeviceUploads made = gpu->uploads();
+    std::printf("hunter: made on the device: %lld programs linked, %lld textures and %lld buffers uploaded\n",
+                static_cast<long long>(made.programsLinked), static_cast<long long>(made.texturesUploaded),
+                static_cast<long long>(made.buffersUploaded));
+  }
   if (options.stats) *options.stats = stats;
   if (logFrames) writeFrameLog(options.frameLog, frameLog);
 

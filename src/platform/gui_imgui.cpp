@@ -98,7 +98,27 @@ Color tinted(const UiGraphic& g) {
   return c;
 }
 
+// Whether `widget` paints every pixel of the frame in an opaque colour: a plain, untextured image
+// at full opacity and full fill whose rect takes in the whole frame (a loading panel). A picture
+// may hold see-through pixels, so a textured image never counts.
+bool hidesFrame(const UiSystem& ui, const Component& widget, const FrameDescription& frame) {
+  const auto* image = dynamic_cast<const UiImage*>(&widget);
+  if (!image || (image->sprite && image->sprite->texture()) || tinted(*image).a < 1) return false;
+  if (image->fillMethod != FillMethod::None && image->fillAmount() < 1) return false;
+  const PixelRect r = ui.screenRectOf(widget);
+  return r.x <= 0 && r.y <= 0 && r.x + r.width >= static_cast<float>(frame.width) &&
+         r.y + r.height >= static_cast<float>(frame.height);
+}
+
 }  // namespace
+
+std::optional<size_t> HudLayer::coveringWidget(const Engine& engine, const FrameDescription& frame) {
+  const UiSystem* ui = engine.findService<UiSystem>();
+  if (!ui) return std::nullopt;
+  for (size_t i = frame.widgets.size(); i-- > 0;)
+    if (hidesFrame(*ui, *frame.widgets[i], frame)) return i;
+  return std::nullopt;
+}
 
 struct HudLayer::Impl {
   SDL_Window* window = nullptr;
@@ -182,7 +202,9 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame, DrawCounts* c
   impl_->list = ImGui::GetBackgroundDrawList();
   impl_->screenHeight = static_cast<float>(frame.height);
   impl_->realTime = engine.time().realTime();
-  for (const Component* w : frame.widgets) impl_->drawWidget(*ui, *w);
+  // What lies under an opaque widget over the whole frame would be painted over unseen.
+  const size_t first = coveringWidget(engine, frame).value_or(0);
+  for (size_t i = first; i < frame.widgets.size(); ++i) impl_->drawWidget(*ui, *frame.widgets[i]);
   if (const Selectable* s = ui->highlighted()) impl_->drawSelection(*ui, *s);
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
@@ -194,6 +216,7 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame, DrawCounts* c
 std::optional<ViewportRect> HudLayer::uncovered(const Engine& engine, const FrameDescription& frame) {
   const UiSystem* ui = engine.findService<UiSystem>();
   if (!ui) return std::nullopt;
+  if (coveringWidget(engine, frame)) return ViewportRect{0, 0, 0, 0};
   std::optional<ViewportRect> open;
   for (const Component* widget : frame.widgets) {
     const auto* image = dynamic_cast<const UiImage*>(widget);

@@ -179,6 +179,20 @@ using FrameDrawCounts = std::map<std::string, DrawCounts, std::less<>>;
 // " (Clone)", so the hundred "Tree 12"s under "Props" count as "Props" and "Meadow 0" as "Meadow".
 std::string drawGroupOf(const GameObject& object);
 
+// What a backend has made on the device since it started: shader programs linked, textures
+// uploaded (pictures of materials and the HUD, impostor atlases drawn into new textures; not render
+// targets) and buffers of mesh data uploaded (vertices and indices; not the data streamed anew every
+// frame). A frame that adds to them pays a software renderer milliseconds it would rather not.
+struct DeviceUploads {
+  int64_t programsLinked = 0;
+  int64_t texturesUploaded = 0;
+  int64_t buffersUploaded = 0;
+  DeviceUploads operator-(const DeviceUploads& o) const {
+    return {programsLinked - o.programsLinked, texturesUploaded - o.texturesUploaded, buffersUploaded - o.buffersUploaded};
+  }
+  bool operator==(const DeviceUploads&) const = default;
+};
+
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
@@ -233,6 +247,9 @@ class OpenGlRenderBackend : public RenderBackend {
   // From now on every frame adds what it submitted to `into` (null: stop counting; counting
   // costs a lookup per draw, so it is off unless asked for).
   virtual void countDraws(FrameDrawCounts* into) = 0;
+  // What the backends of this process have made on the device so far (counted on the thread that
+  // draws, which is the one of the context).
+  virtual DeviceUploads uploads() const = 0;
 };
 
 // Owns the backend and runs it in the engine's render pass. Starts with the null backend, so

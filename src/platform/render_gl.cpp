@@ -56,6 +56,7 @@ class GlBackend final : public OpenGlRenderBackend {
   Image readPixels() override;
   std::string deviceName() const override { return device_; }
   void countDraws(FrameDrawCounts* into) override { counts_ = into; }
+  DeviceUploads uploads() const override { return gl::deviceUploads(); }
   bool warmUp() override;
 
  private:
@@ -233,6 +234,7 @@ bool GlBackend::init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, cloudNoise_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, noise.data());
+    ++gl::deviceUploads().texturesUploaded;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -397,11 +399,14 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
   // Under the scope's black bars nothing of the 3D view would be seen: it is not drawn there.
   std::optional<ViewportRect> open;
   if (hud_ && hud_->ready()) open = gl::HudLayer::uncovered(engine, frame);
-  for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass, open);
+  // Under an opaque panel over the whole frame (the loading panel) no camera is drawn or copied.
+  const bool hidden = open && (open->width <= 0 || open->height <= 0);
+  if (!hidden)
+    for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass, open);
 
   glDisable(GL_SCISSOR_TEST);
   const GLuint frameFbo = toWindow_ ? 0 : frame_.fbo;
-  if (drawing_ != &frame_) {
+  if (drawing_ != &frame_ && !hidden) {
     const int w = sceneUsedWidth_, h = sceneUsedHeight_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
@@ -424,6 +429,8 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
     }
     glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glDisable(GL_SCISSOR_TEST);
+  }
+  if (drawing_ != &frame_) {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     drawing_ = &frame_;
   }

@@ -119,6 +119,7 @@ MeshData cardShape() {
 
 // Colour with coverage, or a normal's two parts across and up the view (two bytes a texel).
 GLuint atlasTexture(bool normals) {
+  ++deviceUploads().texturesUploaded;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);

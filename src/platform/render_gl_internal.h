@@ -132,8 +132,12 @@ class HudLayer {
   void draw(Engine& engine, const FrameDescription& frame, DrawCounts* counts = nullptr);
   // The part of the frame (pixels, origin bottom-left) the HUD leaves in sight when an opaque
   // image with bars covers the whole screen (the scope's lens): the 3D view need not be drawn
-  // under the bars. Nothing when no such image is shown.
+  // under the bars; an empty rect under an opaque panel over the whole frame (the loading
+  // panel). Nothing when no such image is shown.
   static std::optional<ViewportRect> uncovered(const Engine& engine, const FrameDescription& frame);
+  // The index in frame.widgets of the topmost widget that paints the whole frame opaque, if any:
+  // neither the 3D view nor the widgets below it are drawn.
+  static std::optional<size_t> coveringWidget(const Engine& engine, const FrameDescription& frame);
 
  private:
   struct Impl;

@@ -4,6 +4,11 @@
 
 namespace hunter::gl {
 
+DeviceUploads& deviceUploads() {
+  static DeviceUploads counts;
+  return counts;
+}
+
 SceneUniforms sceneUniformsOf(const FrameDescription& frame, const CameraPass& pass) {
   SceneUniforms u;
   u.viewProj = pass.projection * pass.view;

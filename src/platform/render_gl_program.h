@@ -24,6 +24,9 @@
 
 namespace hunter::gl {
 
+// What OpenGlRenderBackend::uploads() reports, added to where each is made.
+DeviceUploads& deviceUploads();
+
 // A shader's source from its parts, after the version line.
 inline std::string glsl(std::initializer_list<const char*> parts) {
   std::string out = "#version 330 core\n";
@@ -59,6 +62,7 @@ inline GLuint link(const char* vertex, const char* fragment, std::string& error)
   glAttachShader(p, vs);
   glAttachShader(p, fs);
   glLinkProgram(p);
+  ++deviceUploads().programsLinked;
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;

@@ -315,6 +315,7 @@ void GpuMesh::upload(const void* vertices, size_t bytes, size_t vertexCount, con
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                GL_STATIC_DRAW);
+  deviceUploads().buffersUploaded += 2;
   count_ = static_cast<GLsizei>(indices.size());
   vertexCount_ = static_cast<GLsizei>(vertexCount);
 }
@@ -387,6 +388,7 @@ GLuint TextureCache::get(const std::shared_ptr<Texture>& texture) {
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  ++deviceUploads().texturesUploaded;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

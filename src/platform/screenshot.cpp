@@ -55,6 +55,8 @@ void OffscreenRenderer::countDraws(FrameDrawCounts* into) {
   if (backend_) backend_->countDraws(into);
 }
 
+DeviceUploads OffscreenRenderer::uploads() const { return backend_ ? backend_->uploads() : DeviceUploads{}; }
+
 std::string OffscreenRenderer::deviceName() const { return backend_ ? backend_->deviceName() : std::string(); }
 
 bool saveScreenshot(const Image& image, const std::filesystem::path& path) {

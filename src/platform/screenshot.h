@@ -31,6 +31,8 @@ class OffscreenRenderer {
   std::string deviceName() const;
   // What the drawn frames hand the driver, added to `into` (null: no more counting).
   void countDraws(FrameDrawCounts* into);
+  // What the device has been given so far (see OpenGlRenderBackend::uploads()).
+  DeviceUploads uploads() const;
 
  private:
   OffscreenRenderer(Engine& engine) : engine_(engine) {}
