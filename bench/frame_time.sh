@@ -10,6 +10,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 runs=3 frames=1500 quality=1 build="$root/build/default"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -20,17 +22,10 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--runs N] [--frames N] [--quality 0|1|2] [--build DIR]" >&2; exit 2 ;;
   esac
 done
-hunter="$build/hunter"
-[ -x "$hunter" ] || { echo "no $hunter: build first (cmake --build build/default)" >&2; exit 1; }
+use_hunter "$build"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-
-display=()
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "no display and no xvfb-run (package xvfb)" >&2; exit 1; }
-  display=(xvfb-run -a -s "-screen 0 1280x720x24 -noreset")
-fi
-
+use_display
 # One run: prints "median p95 p99 memory scale".
 run() {
   local line
@@ -40,7 +35,6 @@ run() {
   echo "$line" | sed -E 's/.*median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms, 99th percentile ([0-9.]+) ms; render scale ([0-9.]+); peak memory ([0-9.]+) MiB.*/\1 \2 \3 \5 \4/'
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "level 29, scripted, 1280x720, quality $quality, $frames frames, median of $runs runs (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-14s %-9s %8s %8s %8s %9s %6s\n' machine dynamic "median" "p95" "p99" "peak MiB" scale

@@ -12,6 +12,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 runs=3 quality=1 build="$root/build/default" keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -22,18 +24,10 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--runs N] [--quality 0|1|2] [--build DIR] [--frames-out DIR]" >&2; exit 2 ;;
   esac
 done
-hunter="$build/hunter"
-[ -x "$hunter" ] || { echo "no $hunter: build first (cmake --build build/default)" >&2; exit 1; }
+use_hunter "$build"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-
-display=()
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "no display and no xvfb-run (package xvfb)" >&2; exit 1; }
-  display=(xvfb-run -a -s "-screen 0 1280x720x24 -noreset")
-fi
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+use_display
 
 # One run on a fresh store; prints "loadingFrames loadingMs loadingWorst worst worstFrame median"
 # from its frame log (work times: stepping, drawing and the swap).

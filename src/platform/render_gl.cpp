@@ -98,14 +98,6 @@ class GlBackend final : public OpenGlRenderBackend {
     GpuMesh mesh;
   };
 
-  // A colour texture and a depth/stencil buffer.
-  struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
-    bool ensure(int width, int height, GLint filter, std::string& error);
-    void release();
-  };
-
   // The pixel rect of a camera in the target that is being drawn (the scene target is smaller
   // than the frame when the render scale is below 1).
   ViewportRect scaled(const ViewportRect& r) const;
@@ -156,13 +148,13 @@ class GlBackend final : public OpenGlRenderBackend {
   // window's own framebuffer has no depth) and the frame it is scaled up into under the HUD: the
   // window's framebuffer itself (`toWindow_`: one copy fewer per frame) or, offscreen, `frame_`.
   // `drawing_` is the one the cameras draw into now.
-  Target frame_, scene_;
+  gl::RenderTarget frame_, scene_;
   // The part of `scene_` the 3D view is drawn in this frame, from its bottom-left corner: the
   // target only grows (and is made anew for another frame size), so that a render scale that
   // dynamic resolution changes every few frames does not free and allocate it each time.
   int sceneUsedWidth_ = 0, sceneUsedHeight_ = 0;
   int sceneFrameWidth_ = 0, sceneFrameHeight_ = 0;  // the frame size `scene_` was made for
-  const Target* drawing_ = &frame_;
+  const gl::RenderTarget* drawing_ = &frame_;
   bool toWindow_ = false;
   bool windowHasAlpha_ = false;
   bool drewSincePresent_ = false;
@@ -197,14 +189,6 @@ GlBackend::~GlBackend() {
   if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
   frame_.release();
   scene_.release();
-}
-
-void GlBackend::Target::release() {
-  if (fbo) glDeleteFramebuffers(1, &fbo);
-  if (color) glDeleteTextures(1, &color);
-  if (depth) glDeleteRenderbuffers(1, &depth);
-  fbo = color = depth = 0;
-  width = height = 0;
 }
 
 bool GlBackend::init(std::string& error) {
@@ -309,34 +293,6 @@ bool GlBackend::warmUp() {
   if (!warmUp_->step()) return false;
   warmUp_.reset();
   warmedUp_.insert(warming_);
-  return true;
-}
-
-bool GlBackend::Target::ensure(int w, int h, GLint filter, std::string& error) {
-  if (fbo && w == width && h == height) return true;
-  if (!fbo) glGenFramebuffers(1, &fbo);
-  if (!color) glGenTextures(1, &color);
-  if (!depth) glGenRenderbuffers(1, &depth);
-  glBindTexture(GL_TEXTURE_2D, color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the offscreen target of " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (status " +
-            std::to_string(status) + ")";
-    width = height = 0;
-    return false;
-  }
-  width = w;
-  height = h;
   return true;
 }
 

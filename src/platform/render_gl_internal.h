@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,16 @@ struct MeshData {
     vertices.push_back(v);
     return static_cast<uint32_t>(vertices.size() - 1);
   }
+};
+
+// A colour texture and a depth/stencil buffer to draw into.
+struct RenderTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  // Makes the buffers this size (nothing to do when they are); false, with the reason in `error`,
+  // when the driver cannot draw into them.
+  bool ensure(int width, int height, GLint filter, std::string& error);
+  void release();
 };
 
 // Unit shapes centred on the origin, filling the box -0.5..0.5 (cylinders, cones and capsules

@@ -408,4 +408,40 @@ void TextureCache::prune() {
   }
 }
 
+bool RenderTarget::ensure(int w, int h, GLint filter, std::string& error) {
+  if (fbo && w == width && h == height) return true;
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!color) glGenTextures(1, &color);
+  if (!depth) glGenRenderbuffers(1, &depth);
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the offscreen target of " + std::to_string(w) + "x" + std::to_string(h) + " is not usable (status " +
+            std::to_string(status) + ")";
+    width = height = 0;
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+void RenderTarget::release() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteTextures(1, &color);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+  fbo = color = depth = 0;
+  width = height = 0;
+}
+
 }  // namespace hunter::gl

@@ -1,6 +1,9 @@
 #include "platform/render_gl_warmup.h"
 
 #include <array>
+#include <string>
+
+#include "platform/log.h"
 
 namespace hunter::gl {
 namespace {
@@ -61,18 +64,10 @@ void identity(GLuint program, const char* name) {
 }  // namespace
 
 ShaderWarmUp::ShaderWarmUp(const WarmUpPrograms& programs) : programs_(programs) {
-  glGenFramebuffers(1, &fbo_);
-  glGenTextures(1, &color_);
-  glGenRenderbuffers(1, &depth_);
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  // Of the scene target's formats; a driver that refuses so small a one draws to nothing, which
+  // only costs the warm-up its use.
+  std::string error;
+  if (!target_.ensure(kSize, kSize, GL_LINEAR, error)) logWarning("Renderer: the warm-up's " + error);
   mipmapped_ = makeTexture(true);
   plain_ = makeTexture(false);
   shape_ = GpuMesh(shapeTriangle());
@@ -97,9 +92,7 @@ ShaderWarmUp::ShaderWarmUp(const WarmUpPrograms& programs) : programs_(programs)
 }
 
 ShaderWarmUp::~ShaderWarmUp() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (color_) glDeleteTextures(1, &color_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  target_.release();
   if (mipmapped_) glDeleteTextures(1, &mipmapped_);
   if (plain_) glDeleteTextures(1, &plain_);
 }
@@ -167,11 +160,11 @@ void ShaderWarmUp::setState(State state) {
 }
 
 void ShaderWarmUp::draw(const Draw& d) {
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
   glViewport(0, 0, kSize, kSize);
   if (d.state == State::Copy) {
     // The 3D view scaled up into the frame, filtered, as a render scale below 1 does.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.frameFbo);
     glBlitFramebuffer(0, 0, kSize, kSize, 0, 0, kSize + kSize / 2, kSize + kSize / 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     return;

@@ -63,7 +63,7 @@ class ShaderWarmUp {
   WarmUpPrograms programs_;
   std::vector<Draw> draws_;
   size_t next_ = 0;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  RenderTarget target_;
   GLuint mipmapped_ = 0, plain_ = 0;
   GpuMesh shape_, codeMesh_;
 };
