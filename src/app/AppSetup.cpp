@@ -6,6 +6,7 @@
 #include "content/DataFile.h"
 #include "platform/app_services.h"
 #include "platform/input.h"
+#include "platform/render.h"
 #include "platform/settings_store.h"
 
 namespace hunter {
@@ -41,6 +42,8 @@ std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, cons
   cfg.openUrlsForReal = openUrlsForReal;
   return std::make_unique<Engine>(std::move(cfg));
 }
+
+void drawNothing(Engine& engine) { engine.service<RenderSystem>().setSuspended(true); }
 
 bool readScriptFile(const AppOptions& o, const char* command, std::string& text) {
   text.clear();

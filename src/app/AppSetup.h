@@ -27,6 +27,10 @@ std::shared_ptr<const GameData> loadGameDataOrExplain(const AppOptions& options)
 std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir,
                                       uint64_t seed = 12345, bool openUrlsForReal = false);
 
+// For the headless commands: nothing is drawn, so the render pass is suspended for good and
+// frames are not described for the null renderer (scenes that ask for the renderer find it so).
+void drawNothing(Engine& engine);
+
 // Reads and checks --script: false (after printing why, naming `command`) when the file cannot be
 // read or is malformed; true with `text` empty when no script was given.
 bool readScriptFile(const AppOptions& options, const char* command, std::string& text);

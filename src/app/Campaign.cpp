@@ -57,6 +57,7 @@ int runCampaignCommand(const AppOptions& o) {
   auto started = std::chrono::steady_clock::now();
   // One game from the first scene: the pilot goes through the menus to every mission in turn.
   auto engine = makeAppEngine(dir, assetsDirOf(o), kCampaignSeed);
+  drawNothing(*engine);
   // Held by pointer so it goes before the engine it unhooks itself from.
   auto pilot = std::make_unique<MenuPilot>(*engine, missions::kWantedTargets, kCampaignSeed);
   registerGameScenes(*engine, data);

@@ -44,6 +44,7 @@ int runHeadless(const AppOptions& o) {
   if (o.frameStats) req.updateSeconds = &updates;
   std::filesystem::path dir = dataDirOf(o);
   auto engine = makeAppEngine(dir, assetsDirOf(o), req.seed);
+  drawNothing(*engine);
   // Two copies on one save would each write back their own balance; the second one does not play.
   if (engine->store().lockedByAnotherCopy()) {
     std::fprintf(stderr, "hunter play: %s\n", engine->store().cannotSaveReason().c_str());
