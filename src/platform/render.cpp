@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log.h"
+#include "platform/scenes.h"
 #include "platform/ui.h"
 
 namespace hunter {
@@ -335,6 +336,19 @@ void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
     return;
   }
   backend_ = std::move(backend);
+  if (!preparesNewScenes_ && !nullBackend()) {
+    // Found through the engine when called, so that a listener left behind by a render system
+    // that has gone does nothing.
+    preparesNewScenes_ = true;
+    engine_.service<SceneManager>().addSceneLoadedListener([&engine = engine_](const std::string&, int) {
+      if (RenderSystem* render = engine.findService<RenderSystem>()) render->prepareNewScene();
+    });
+  }
+}
+
+void RenderSystem::prepareNewScene() {
+  if (suspended_ || nullBackend()) return;
+  backend_->prepare(describeFrame(engine_));
 }
 
 void RenderSystem::renderPass() {

@@ -202,6 +202,10 @@ class RenderBackend {
   // Gets the device ready for the frames to come (shaders compiled for every state they draw
   // in) one slice per call, for a loading panel to call once a frame; true once nothing is left.
   virtual bool warmUp() { return true; }
+  // Makes on the device what drawing `frame` needs (its meshes, textures and the programs of its
+  // surfaces) without drawing anything. Run after a scene switch, in the frame that built the
+  // scene (a loading panel's last), so that the new scene's first frame has it all.
+  virtual void prepare(const FrameDescription& frame) {}
 };
 
 // Draws nothing; keeps a summary of the frames it was given, for tests and headless runs.
@@ -274,10 +278,12 @@ class RenderSystem : public EngineService {
 
  private:
   void renderPass();
+  void prepareNewScene();
   Engine& engine_;
   std::unique_ptr<RenderBackend> backend_;
   int hook_ = 0;
   bool suspended_ = false;
+  bool preparesNewScenes_ = false;
   int64_t framesRendered_ = 0;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/render_gl_program.h"
 #include "platform/render_gl_warmup.h"
 #include "platform/render_gl_water.h"
+#include "platform/ui.h"
 
 namespace hunter {
 namespace {
@@ -58,6 +59,7 @@ class GlBackend final : public OpenGlRenderBackend {
   void countDraws(FrameDrawCounts* into) override { counts_ = into; }
   DeviceUploads uploads() const override { return gl::deviceUploads(); }
   bool warmUp() override;
+  void prepare(const FrameDescription& frame) override;
 
  private:
   // The terrain in square chunks, each at three levels of detail (every sample, every second,
@@ -104,11 +106,19 @@ class GlBackend final : public OpenGlRenderBackend {
   // `open`: the part of the frame the HUD leaves in sight, if it covers the rest.
   void drawCamera(const FrameDescription& frame, const CameraPass& pass, const std::optional<ViewportRect>& open);
   void drawSky(const FrameDescription& frame, const CameraPass& pass);
+  // The sky's program for the frame's options and the pass's thermal view, linked on first use.
+  Program& skyProgram(const FrameDescription& frame);
   void partsOf(const DrawItem& item, std::vector<Part>& out);
   void drawParts(const std::vector<Part>& parts, const DrawItem& item, bool transparent);
+  // The lit variant a part of `item` is drawn with.
+  LitVariant variantOf(const DrawItem& item, const Part& part) const;
   void drawParticles(const CameraPass& pass);
   void drawShadows(const CameraPass& pass);
   void useParticles(const CameraPass& pass);
+  Program& particleProgram() {
+    const bool thermal = uniforms_.thermal;
+    return particlePrograms_.get(thermal ? 1 : 0, [&] { return gl::particleShader(thermal); });
+  }
   void drawOutlines(const CameraPass& pass);
   const GpuMesh& capsule(float aspect);
   TerrainMesh* terrainMesh(const Renderer& renderer);
@@ -511,17 +521,21 @@ void GlBackend::drawCamera(const FrameDescription& frame, const CameraPass& pass
   glBindVertexArray(0);
 }
 
+Program& GlBackend::skyProgram(const FrameDescription& frame) {
+  SkyVariant variant;
+  variant.clouds = frame.fineDetail && frame.cloudCover > 0;
+  variant.sunGlow = frame.effects;
+  variant.thermal = uniforms_.thermal;
+  return skyPrograms_.get(variant.key(), [&] { return gl::skyShader(variant); });
+}
+
 void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // only the pixels still at the far plane
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  SkyVariant variant;
-  variant.clouds = frame.fineDetail && frame.cloudCover > 0;
-  variant.sunGlow = frame.effects;
-  variant.thermal = uniforms_.thermal;
-  Program& sky = skyPrograms_.get(variant.key(), [&] { return gl::skyShader(variant); });
+  Program& sky = skyProgram(frame);
   bind(sky);
   // The view ray through device point (x, y), scaled to one unit along the view: linear in x
   // and y, so three columns hold it (a flat camera's rays all point one way).
@@ -545,7 +559,7 @@ void GlBackend::drawSky(const FrameDescription& frame, const CameraPass& pass) {
   sky.set("uCloudCover", frame.cloudCover);
   sky.set("uThermalColor", uniforms_.thermalColor);
   sky.set("uThermalIntensity", uniforms_.thermalIntensity);
-  if (variant.clouds) {
+  if (frame.fineDetail && frame.cloudCover > 0) {  // skyProgram() took the variant with clouds
     sky.set("uCloudNoise", 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, cloudNoise_);
@@ -701,10 +715,7 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
   // A terrain's texture is a repeated detail ("_DetailTiles" repeats across it), left out where
   // the quality preset does not afford the finer touches.
   const float tiles = textured && item.renderer->meshKind == "terrain" ? m->getFloat("_DetailTiles", 0) : 0;
-  LitVariant variant;
-  variant.surface = tiles > 0 ? (fineDetail_ ? LitVariant::Surface::Detail : LitVariant::Surface::Plain)
-                    : textured ? LitVariant::Surface::Texture
-                               : LitVariant::Surface::Plain;
+  LitVariant variant = variantOf(item, parts.front());
   if (variant.surface != LitVariant::Surface::Plain) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.get(m->mainTexture));
@@ -729,6 +740,53 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
     if (p.doubleSided) glEnable(GL_CULL_FACE);
   }
   if (variant.surface == LitVariant::Surface::Detail) glBindSampler(0, 0);
+}
+
+LitVariant GlBackend::variantOf(const DrawItem& item, const Part& part) const {
+  const Material* m = item.material;
+  const bool textured = m && m->mainTexture && item.renderer->meshKind != "mesh";
+  const bool detail = textured && item.renderer->meshKind == "terrain" && m->getFloat("_DetailTiles", 0) > 0;
+  LitVariant variant;
+  variant.surface = detail     ? (fineDetail_ ? LitVariant::Surface::Detail : LitVariant::Surface::Plain)
+                    : textured ? LitVariant::Surface::Texture
+                               : LitVariant::Surface::Plain;
+  variant.skinned = part.bones && !part.bones->empty();
+  variant.doubleSided = part.doubleSided;
+  return variant;
+}
+
+void GlBackend::prepare(const FrameDescription& frame) {
+  std::vector<Part> parts;
+  instanced_.prepare(frame);
+  // The instanced sets make their programs and meshes as they draw: drawn here with no pixel to
+  // cover, into whatever is bound (the next frame draws its own).
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 0, 0);
+  for (const CameraPass& pass : frame.cameras) {
+    uniforms_ = gl::sceneUniformsOf(frame, pass);
+    perPixel_ = frame.perPixelLighting;
+    ++passCount_;
+    for (const std::vector<DrawItem>* items : {&pass.opaque, &pass.transparent})
+      for (const DrawItem& item : *items) {
+        parts.clear();
+        partsOf(item, parts);
+        if (item.material && item.material->mainTexture) textures_.get(item.material->mainTexture);
+        for (const Part& p : parts) useLit(variantOf(item, p));
+      }
+    if (pass.clear == CameraClear::Skybox) skyProgram(frame);
+    water_.program(uniforms_);
+    particleProgram();
+    instanced_.select(frame, pass);
+    instanced_.draw(uniforms_, perPixel_,
+                    [this](const std::shared_ptr<const Mesh>& m) -> const GpuMesh& { return uploaded(m); });
+  }
+  glDisable(GL_SCISSOR_TEST);
+  // The HUD's pictures go through the same cache.
+  for (const Component* widget : frame.widgets)
+    if (const auto* image = dynamic_cast<const UiImage*>(widget); image && image->sprite && image->sprite->texture())
+      textures_.get(image->sprite->texture());
+  glUseProgram(0);
+  bound_ = nullptr;
 }
 
 const GpuMesh& GlBackend::uploaded(const std::shared_ptr<const Mesh>& mesh) {
@@ -810,8 +868,7 @@ void GlBackend::drawShadows(const CameraPass& pass) {
 }
 
 void GlBackend::useParticles(const CameraPass& pass) {
-  const bool thermal = uniforms_.thermal;
-  Program& p = particlePrograms_.get(thermal ? 1 : 0, [&] { return gl::particleShader(thermal); });
+  Program& p = particleProgram();
   bind(p);
   p.set("uViewProj", pass.projection * pass.view);
   p.set("uThermalColor", uniforms_.thermalColor);

@@ -26,9 +26,10 @@ class WaterSurfaces {
   // With blending on and depth writes off; `time` in seconds. Counted as "water" into `counts`
   // when given.
   void draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts = nullptr);
+  // The program drawn with for these scene options, linked on first use.
+  Program& program(const SceneUniforms& scene);
 
  private:
-  Program& program(const SceneUniforms& scene);
   ProgramSet programs_;  // by the scene's rim, fog and thermal view
   GpuMesh grid_;
   std::vector<Mat4> surfaces_;
