@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/MissionLaunch.h"
+#include "fixtures/GameDataFixture.h"
 #include "mission/PlayerPositionHandler.h"
 #include "platform/engine.h"
 #include "platform/scenes.h"
@@ -15,10 +16,7 @@
 namespace hunter {
 namespace {
 
-std::shared_ptr<const GameData> data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
-}
+std::shared_ptr<const GameData> data() { return testing::sourceGameData(); }
 
 struct UnlockCase {
   std::string name;

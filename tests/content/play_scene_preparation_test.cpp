@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "content/GameScenes.h"
+#include "fixtures/GameDataFixture.h"
 #include "fixtures/TempDir.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
@@ -19,10 +20,7 @@
 namespace hunter {
 namespace {
 
-std::shared_ptr<const GameData> data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
-}
+std::shared_ptr<const GameData> data() { return testing::sourceGameData(); }
 
 struct LoadCase {
   const char* name;

@@ -6,6 +6,7 @@
 #include "content/GameScenes.h"
 #include "content/GunModel.h"
 #include "content/MissionLaunch.h"
+#include "fixtures/GameDataFixture.h"
 #include "menus/GameMainMenu.h"
 #include "menus/vehicleSelection.h"
 #include "mission/PlayScreenController.h"
@@ -22,10 +23,7 @@
 namespace hunter {
 namespace {
 
-std::shared_ptr<const GameData> data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
-}
+std::shared_ptr<const GameData> data() { return testing::sourceGameData(); }
 
 void click(Engine& e, std::string_view path) {
   GameObject* o = e.find(path);

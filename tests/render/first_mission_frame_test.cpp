@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "content/GameData.h"
 #include "content/GameScenes.h"
 #include "fixtures/DisplayTest.h"
+#include "fixtures/GameDataFixture.h"
 #include "fixtures/TempDir.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
@@ -39,7 +39,7 @@ TEST_F(FirstMissionFrame, MakesNothingTheLoadingPanelCouldHaveMade) {
   std::string error;
   auto shot = OffscreenRenderer::open(engine, 640, 360, &error);
   ASSERT_TRUE(shot) << error;
-  registerGameScenes(engine, loadGameData(HUNTER_SOURCE_ASSETS));
+  registerGameScenes(engine, testing::sourceGameData());
   SceneManager& scenes = engine.service<SceneManager>();
   scenes.loadScene("mainMenu");
   shot->capture(1);
