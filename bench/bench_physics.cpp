@@ -63,6 +63,28 @@ void BM_RaycastNearest(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastNearest)->Unit(benchmark::kMicrosecond);
 
+// The aim check's ray from the stand down into the valley floor, the ray a hunter casts every frame
+// while looking at open ground: the height field walk to the first crossing and past it.
+void BM_RaycastIntoTerrain(benchmark::State& state) {
+  Valley& v = valley();
+  PhysicsWorld& physics = v.engine.service<PhysicsWorld>();
+  physics.syncTransforms();
+  std::vector<Vec3> dirs;
+  for (int yaw = 0; yaw < 360; yaw += 30)
+    for (float pitch : {-4.0f, -10.0f, -25.0f}) {
+      const float y = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
+      dirs.push_back({std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y)});
+    }
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    RaycastHit hit;
+    hits += physics.raycast(v.scene.stand, dirs[i++ % dirs.size()], hit, 10000, layers::kDefaultRaycastMask);
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RaycastIntoTerrain)->Unit(benchmark::kMicrosecond);
+
 void BM_RaycastAllLineOfSight(benchmark::State& state) {
   Valley& v = valley();
   PhysicsWorld& physics = v.engine.service<PhysicsWorld>();

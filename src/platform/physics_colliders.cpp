@@ -174,7 +174,11 @@ void PhysicsWorldImpl::buildShape(int idx) {
     auto shape = std::make_unique<btHeightfieldTerrainShape>(d.resolution, d.resolution, d.heights.data(), lo, hi, 1,
                                                              false);
     shape->setLocalScaling(btVector3(d.cellSize(), 1, d.cellSize()));
-    shape->buildAccelerator();
+    // Ray casts walk the grid in chunks and skip those whose height range the ray passes above
+    // or below. Chunks of 4 cells keep those ranges tight on hilly ground (a ray under the surface
+    // past its first crossing skips most of the rest); a chunk the ray passes above or below holds
+    // no crossing, so the nearest hit is the one found without the skip.
+    shape->buildAccelerator(4);
     e.shape = std::move(shape);
   }
   e.shape->setUserIndex(idx);

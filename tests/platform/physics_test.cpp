@@ -302,6 +302,46 @@ TEST_F(PhysicsTest, RayOnTerrainFindsTheTerrainHeight) {
   EXPECT_FALSE(physics().raycast(Vec3(40, 100, 0), Vec3(0, -1, 0), hit));  // beside the terrain
 }
 
+// Slanted rays over hills, the way the aim and the bot's sight look across the valley: the ray
+// stops at its first crossing of the surface, found here by stepping along it, and a ray that
+// leaves the terrain without crossing it hits nothing.
+TEST_F(PhysicsTest, SlantedRayOverHillsStopsAtTheFirstCrossing) {
+  GameObject& ground = engine.createObject("Terrain");
+  ground.setLayer(kGround);
+  TerrainData data = makeHillTerrain(65, 64, 10, 0.05f, Vec3(-32, 2, -32));
+  const TerrainData copy = data;
+  ground.addComponent<TerrainCollider>().setTerrainData(std::move(data));
+  int crossed = 0, missed = 0;
+  for (int yaw = 0; yaw < 360; yaw += 20) {
+    for (float pitch : {-15.0f, -30.0f}) {
+      SCOPED_TRACE("yaw " + std::to_string(yaw) + " pitch " + std::to_string(pitch));
+      const float y = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
+      const Vec3 origin(-6, 18, 4), dir(std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y));
+      float first = -1;
+      for (float t = 0; t < 120; t += 0.01f) {
+        const Vec3 at = origin + dir * t;
+        if (std::fabs(at.x) > 32 || std::fabs(at.z) > 32) break;
+        if (at.y < copy.heightAt(at.x, at.z)) {
+          first = t;
+          break;
+        }
+      }
+      RaycastHit hit;
+      const bool hitSomething = physics().raycast(origin, dir, hit);
+      if (first < 0) {
+        ++missed;
+        EXPECT_FALSE(hitSomething);
+        continue;
+      }
+      ++crossed;
+      ASSERT_TRUE(hitSomething);
+      EXPECT_NEAR(hit.distance, first, 0.3f);
+      EXPECT_NEAR(hit.point.y, copy.heightAt(hit.point.x, hit.point.z), 0.05f);
+    }
+  }
+  EXPECT_GT(crossed, 0);
+}
+
 // ---- overlaps
 
 // Counts Bullet's own allocations while installed (it allocates through btAlignedAlloc).
