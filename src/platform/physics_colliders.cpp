@@ -175,10 +175,10 @@ void PhysicsWorldImpl::buildShape(int idx) {
                                                              false);
     shape->setLocalScaling(btVector3(d.cellSize(), 1, d.cellSize()));
     // Ray casts walk the grid in chunks and skip those whose height range the ray passes above
-    // or below. Chunks of 4 cells keep those ranges tight on hilly ground (a ray under the surface
+    // or below. Chunks of 2 cells keep those ranges tight on hilly ground (a ray under the surface
     // past its first crossing skips most of the rest); a chunk the ray passes above or below holds
     // no crossing, so the nearest hit is the one found without the skip.
-    shape->buildAccelerator(4);
+    shape->buildAccelerator(2);
     e.shape = std::move(shape);
   }
   e.shape->setUserIndex(idx);
