@@ -18,13 +18,13 @@
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
 #include "state/keys.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 TEST(MenuFlow, AFreshGameReachesTheMainMenuThroughConsentTheSplashAndTheLoader) {

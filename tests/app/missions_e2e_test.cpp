@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 class Missions : public ::testing::Test {

@@ -13,13 +13,13 @@
 #include "services/CustomAnalytics.h"
 #include "shooting/PlayerShooting.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 class Views : public ::testing::Test {

@@ -11,14 +11,12 @@
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
-const GameData& data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return *d;
-}
+const GameData& data() { return *testing::sourceGameData(); }
 
 TEST(ChargeHeard, TheBearsGallopComesFromItsSideGrowsAndStopsAtTheCatch) {
   GameManager::resetForNewProcess();

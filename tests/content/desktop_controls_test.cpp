@@ -14,14 +14,12 @@
 #include "platform/input.h"
 #include "platform/window_sdl.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
-const GameData& data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return *d;
-}
+const GameData& data() { return *testing::sourceGameData(); }
 
 class DesktopKeys : public ::testing::Test {
  public:

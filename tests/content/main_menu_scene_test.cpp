@@ -12,14 +12,12 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
-const GameData& data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return *d;
-}
+const GameData& data() { return *testing::sourceGameData(); }
 
 struct Screen {
   const char* name;

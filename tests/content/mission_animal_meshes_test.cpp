@@ -14,13 +14,13 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 // Draws nothing, but is not the null renderer: the game acts as in a window.

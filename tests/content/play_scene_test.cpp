@@ -24,14 +24,12 @@
 #include "platform/navigation.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
-const GameData& data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return *d;
-}
+const GameData& data() { return *testing::sourceGameData(); }
 
 // A fresh process's play scene for campaign `level`, built but not yet run.
 void buildLevel(Engine& engine, int level) {
@@ -338,8 +336,9 @@ TEST(PlayScene, EveryAnimalOfALevelIsItsOwnIndividualInEveryBuild) {
   EXPECT_EQ(first, again);
   for (size_t i = 0; i < first.size(); ++i)
     for (size_t j = i + 1; j < first.size() && j < i + kIndividualsPerSpecies; ++j)
-      if (first[i].first == first[j].first)
+      if (first[i].first == first[j].first) {
         EXPECT_NE(first[i].second, first[j].second) << "two " << first[i].first << "s of level 30 are the same animal";
+      }
 }
 
 }  // namespace

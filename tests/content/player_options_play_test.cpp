@@ -24,14 +24,12 @@
 #include "shooting/PlayerLook.h"
 #include "shooting/PlayerShooting.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
-const GameData& data() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return *d;
-}
+const GameData& data() { return *testing::sourceGameData(); }
 
 // A level 3 hunt, with the options set first as the settings panel would.
 class HuntWithOptions : public ::testing::Test {

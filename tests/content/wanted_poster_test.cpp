@@ -18,13 +18,13 @@
 #include "platform/engine.h"
 #include "platform/image.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 const GameData& data() { return *gameData(); }
 

@@ -15,13 +15,13 @@
 #include "props/car.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 class DriveE2E : public ::testing::Test {

@@ -17,13 +17,13 @@
 #include "props/moveCar.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameManager.h"
+#include "fixtures/GameDataFixture.h"
 
 namespace hunter {
 namespace {
 
 std::shared_ptr<const GameData> gameData() {
-  static auto d = loadGameData(HUNTER_SOURCE_ASSETS);
-  return d;
+  return testing::sourceGameData();
 }
 
 class LevelScenes : public ::testing::Test {
