@@ -71,6 +71,7 @@ struct FrameRecord {
   std::string scene;
   bool loading = false;
   DeviceUploads made;  // what the frame made on the device
+  float renderScale = 1;  // the 3D view's, as the frame drew it
 };
 
 bool loadingPanelShown() {
@@ -80,14 +81,14 @@ bool loadingPanelShown() {
 
 void writeFrameLog(const std::filesystem::path& path, const std::vector<FrameRecord>& records) {
   std::ofstream out(path);
-  out << "# frame period_ms work_ms scene loading programs_linked textures_uploaded buffers_uploaded\n";
+  out << "# frame period_ms work_ms scene loading programs_linked textures_uploaded buffers_uploaded render_scale\n";
   char line[160];
   for (size_t i = 0; i < records.size(); ++i) {
     const FrameRecord& r = records[i];
-    std::snprintf(line, sizeof line, "%zu %.3f %.3f %s %d %lld %lld %lld\n", i + 1, r.periodMs, r.workMs,
+    std::snprintf(line, sizeof line, "%zu %.3f %.3f %s %d %lld %lld %lld %.3f\n", i + 1, r.periodMs, r.workMs,
                   r.scene.empty() ? "-" : r.scene.c_str(), r.loading ? 1 : 0,
                   static_cast<long long>(r.made.programsLinked), static_cast<long long>(r.made.texturesUploaded),
-                  static_cast<long long>(r.made.buffersUploaded));
+                  static_cast<long long>(r.made.buffersUploaded), static_cast<double>(r.renderScale));
     out << line;
   }
   if (!out) std::fprintf(stderr, "hunter: the frame log %s could not be written\n", path.string().c_str());
@@ -156,6 +157,7 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
   QualitySettings& quality = engine.service<QualitySettings>();
   DynamicResolution::Config dynamicConfig;
   dynamicConfig.swapWaits = window->vsync();
+  dynamicConfig.minScale = QualitySettings::kMinDynamicScale;  // the lowest the settings take
   DynamicResolution dynamic(dynamicConfig);
   dynamic.setBudgetMs(1000.0 / (window->limiterRate() > 0 ? window->limiterRate() : FrameLimiter::kFallbackHz));
   Clock::time_point previousStart{};
@@ -186,8 +188,10 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
       if (logFrames && !frameLog.empty()) frameLog.back().periodMs = frameMs.back();
     }
     previousStart = start;
+    // A frame under the loading panel draws no 3D view: its time says nothing about the scale.
+    const bool loading = loadingPanelShown();
     if (logFrames) {
-      frameLog.push_back({0, 0, engine.service<SceneManager>().activeSceneName(), loadingPanelShown(), {}});
+      frameLog.push_back({0, 0, engine.service<SceneManager>().activeSceneName(), loading, {}, quality.renderScale()});
     }
     window->pollControllers(engine, engine.time().realDeltaTime());
     const DeviceUploads madeBefore = gpu->uploads();
@@ -202,7 +206,8 @@ int runWindowed(Engine& engine, const WindowedOptions& options) {
       frameLog.back().made = gpu->uploads() - madeBefore;
     }
     if (options.dynamicResolution.value_or(dynamicResolutionEnabled(engine.store()))) {
-      quality.setDynamicScale(dynamic.addFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count()));
+      if (!loading)
+        quality.setDynamicScale(dynamic.addFrame(std::chrono::duration<double, std::milli>(Clock::now() - start).count()));
     } else if (quality.dynamicScale() < 1) {
       dynamic.reset();
       quality.setDynamicScale(1);

@@ -3,7 +3,10 @@
 // raises it again when there is room, so a slow machine keeps its frame rate at a softer picture.
 // It is fed each frame's work time (drawing and showing it, without the limiter's sleep) and
 // decides once per window of frames from that window's 90th percentile, so a single spike (a
-// scene load, a first upload) moves nothing.
+// scene load, a first upload) moves nothing. A run of frames that are all over the budget (the
+// view turned onto something heavy, a mission that starts at a scale the machine cannot hold)
+// lowers the scale as soon as the run is long enough, without waiting for the window to fill:
+// a few slow frames in a row cost a player more than one.
 //
 // With vsync (`swapWaits`) the swap waits for the display: a frame never reads faster than its
 // period, and one that misses reads two. Only such misses then lower the scale, and it goes up
@@ -28,6 +31,7 @@ class DynamicResolution {
     int maxProbeAfterFrames = 3840;
     bool swapWaits = false;            // vsync: the measured time includes the wait for the display
     double missedPeriodShare = 1.25;   // with vsync, a frame above this share missed its period
+    int lowerAfterRun = 6;             // frames over the budget in a row that lower at once (0: never)
   };
 
   DynamicResolution() : DynamicResolution(Config{}) {}
@@ -43,10 +47,14 @@ class DynamicResolution {
 
  private:
   void raise(bool probe);
+  // Lowers for frames that take `slowMs`, aiming the next ones under the budget.
+  void lower(double slowMs);
   Config config_;
   std::vector<double> window_;
   float scale_ = 1;
   int framesSinceMiss_ = 0;
+  int runOver_ = 0;         // frames over the budget in a row
+  double runFastest_ = 0;   // the fastest of them
   int probeAfter_ = 0;
   bool probing_ = false;  // the last change was a probe, not yet confirmed by a good window
 };

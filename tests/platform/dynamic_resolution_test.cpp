@@ -1,7 +1,8 @@
 // Dynamic resolution against a model machine whose frame cost has a fixed part and a part that
 // goes with the number of pixels (the square of the render scale): it settles where frames fit
-// the budget, comes back up when the load goes, ignores a lone spike, and under vsync (a frame
-// never reads faster than its period) probes upwards and backs off when a probe misses.
+// the budget, comes back up when the load goes, ignores a lone spike, lowers at once for a run of
+// slow frames, and under vsync (a frame never reads faster than its period) probes upwards and
+// backs off when a probe misses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,85 @@ TEST(DynamicResolution, ALoneSpikeMovesNothing) {
   DynamicResolution d;
   for (int i = 0; i < 200; ++i) d.addFrame(i % 50 == 7 ? 120.0 : 8.0);
   EXPECT_FLOAT_EQ(d.scale(), 1.0f);
+}
+
+struct RunCase {
+  const char* name;
+  bool swapWaits;
+  std::vector<double> frames;  // fed from full scale, all within the first window
+  bool lowered;                // whether the scale is below full after them
+};
+
+class DynamicResolutionRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(DynamicResolutionRuns, LowerBeforeTheWindowEnds) {
+  const RunCase& c = GetParam();
+  DynamicResolution::Config config;
+  config.swapWaits = c.swapWaits;
+  DynamicResolution d(config);
+  ASSERT_LT(c.frames.size(), static_cast<size_t>(config.window));
+  for (double ms : c.frames) d.addFrame(ms);
+  if (c.lowered) {
+    EXPECT_LT(d.scale(), 1.0f);
+    // Aimed at the run's fastest frame and no further than a window's lowering.
+    EXPECT_GE(d.scale(), 0.85f - 1e-4f);
+  } else {
+    EXPECT_FLOAT_EQ(d.scale(), 1.0f);
+  }
+}
+
+std::vector<double> repeated(std::initializer_list<std::pair<int, double>> parts) {
+  std::vector<double> out;
+  for (const auto& [n, ms] : parts) out.insert(out.end(), static_cast<size_t>(n), ms);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DynamicResolutionRuns,
+    ::testing::Values(RunCase{"sixSlowFramesInARow", false, repeated({{3, 8}, {6, 30}}), true},
+                      RunCase{"fiveSlowFramesWaitForTheWindow", false, repeated({{5, 30}, {10, 8}}), false},
+                      RunCase{"aFastFrameBreaksTheRun", false, repeated({{5, 30}, {1, 8}, {5, 30}, {1, 8}}), false},
+                      RunCase{"framesJustUnderTheBudgetAreNoRun", false, repeated({{15, 15}}), false},
+                      RunCase{"sixMissedPeriodsUnderVsync", true, repeated({{6, 2 * kBudget}}), true},
+                      RunCase{"periodsMetUnderVsyncAreNoRun", true, repeated({{15, kBudget}}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DynamicResolution, AMachineFarOverTheBudgetReachesTheFloorWithinAFewRuns) {
+  DynamicResolution d;
+  const Machine hopeless{14, 40};
+  int frames = 0;
+  while (d.scale() > d.config().minScale && frames < 200) {
+    d.addFrame(hopeless.cost(d.scale()));
+    ++frames;
+  }
+  // Each run lowers by a window's step at most: 1 -> 0.85 -> 0.7 -> 0.55 -> 0.5.
+  EXPECT_LE(frames, 4 * d.config().lowerAfterRun);
+  EXPECT_FLOAT_EQ(d.scale(), d.config().minScale);
+}
+
+TEST(DynamicResolution, ASettledScaleHoldsUnderJitter) {
+  DynamicResolution d;
+  const Machine m{3, 22};
+  uint32_t seed = 12345;
+  // Each frame 0.9 to 1.1 times the model's cost: the scale settles, and only the occasional probe
+  // upwards (which falls back when it misses) moves it.
+  const auto jittered = [&](float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return m.cost(scale) * (0.9 + 0.2 * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24));
+  };
+  for (int i = 0; i < 600; ++i) d.addFrame(jittered(d.scale()));
+  ASSERT_LT(d.scale(), 0.9f);
+  float lowest = d.scale(), highest = d.scale();
+  std::vector<double> tail;
+  for (int i = 0; i < 1200; ++i) {
+    tail.push_back(jittered(d.scale()));
+    d.addFrame(tail.back());
+    lowest = std::min(lowest, d.scale());
+    highest = std::max(highest, d.scale());
+  }
+  EXPECT_LE(highest - lowest, 0.1f);
+  EXPECT_GT(lowest, 0.6f);
+  EXPECT_LE(percentile(tail, 0.95), kBudget);
 }
 
 // Under vsync a frame reads a whole number of display periods.
