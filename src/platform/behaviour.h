@@ -14,8 +14,12 @@
 //    trigger and collision calls reach every behaviour of an active object, a disabled one
 //    included (switching a behaviour off does not silence its trigger handlers).
 //  - onDestroy: when the object (or the behaviour) is destroyed at the end of the frame.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -49,6 +53,14 @@ class Behaviour : public Component {
 
   bool created() const { return created_; }
   bool started() const { return started_; }
+
+  // The per-frame passes a behaviour takes part in. The engine walks only the behaviours that
+  // override a pass's callback, so the many that never update cost nothing in that pass.
+  enum FramePass : uint8_t { kUpdatePass, kLateUpdatePass, kFixedUpdatePass, kGuiPass, kFramePassCount };
+  static constexpr uint8_t kAllFramePasses = (1u << kFramePassCount) - 1;
+  // A bit per FramePass; read once, when the behaviour is attached. Every pass unless the
+  // class says otherwise (BehaviourOf works it out from the overrides).
+  virtual uint8_t framePasses() const { return kAllFramePasses; }
 
   // Delayed and repeating calls of a registered operation by name, on scaled time.
   void invoke(std::string_view operation, double delaySeconds);
@@ -93,7 +105,8 @@ class Behaviour : public Component {
   void onEnabledChanged() override;
   bool created_ = false;
   bool started_ = false;
-  uint32_t listIndex_ = UINT32_MAX;
+  // Where the behaviour sits in each of the engine's pass lists (UINT32_MAX: not listed).
+  std::array<uint32_t, kFramePassCount> passIndex_ = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
   bool firstRunQueued_ = false;
   bool enableCalled_ = false;
   std::vector<std::pair<std::string, OperationFn>> operations_;
@@ -105,7 +118,28 @@ class Behaviour : public Component {
 #define HUNTER_OPERATION(Class, Method) registerOperation<Class, &Class::Method>(#Method)
 #define HUNTER_SEQUENCE(Class, Method) registerSequence<Class, &Class::Method>(#Method)
 
+// The base of a game behaviour: cloning, its type name, and the frame passes it takes part in,
+// found from which of update, lateUpdate, fixedUpdate and onGui the class overrides.
 template <class Derived>
-using BehaviourOf = Clonable<Derived, Behaviour>;
+class BehaviourOf : public Clonable<Derived, Behaviour> {
+ public:
+  using Clonable<Derived, Behaviour>::Clonable;
+
+  uint8_t framePasses() const override {
+    // A class derived in turn from Derived may override what Derived does not: it gets every pass.
+    if (typeid(*this) != typeid(Derived)) return Behaviour::kAllFramePasses;
+    return bit<decltype(&Derived::update)>(Behaviour::kUpdatePass) |
+           bit<decltype(&Derived::lateUpdate)>(Behaviour::kLateUpdatePass) |
+           bit<decltype(&Derived::fixedUpdate)>(Behaviour::kFixedUpdatePass) |
+           bit<decltype(&Derived::onGui)>(Behaviour::kGuiPass);
+  }
+
+ private:
+  // A callback still Behaviour's own (empty) one has the member-pointer type of Behaviour.
+  template <class Callback>
+  static constexpr uint8_t bit(Behaviour::FramePass pass) {
+    return std::is_same_v<Callback, void (Behaviour::*)()> ? 0 : static_cast<uint8_t>(1u << pass);
+  }
+};
 
 }  // namespace hunter

@@ -275,8 +275,12 @@ void Engine::sortInCreationOrder(std::vector<Component*>& components) {
 void Engine::componentAttached(Component& c) {
   fileUnderClass(c);
   if (auto* b = detail::castComponent<Behaviour>(&c)) {
-    b->listIndex_ = static_cast<uint32_t>(behaviours_.size());
-    behaviours_.push_back(b);
+    const uint8_t passes = b->framePasses();
+    for (size_t p = 0; p < passLists_.size(); ++p) {
+      if ((passes & (1u << p)) == 0) continue;
+      b->passIndex_[p] = static_cast<uint32_t>(passLists_[p].size());
+      passLists_[p].push_back(b);
+    }
   }
   c.onAttached();
   if (auto* b = detail::castComponent<Behaviour>(&c)) {
@@ -343,12 +347,13 @@ void Engine::runFirstRuns() {
 }
 
 template <class Fn>
-void Engine::forEachRunningBehaviour(Fn&& fn) {
+void Engine::forEachRunningBehaviour(Behaviour::FramePass pass, Fn&& fn) {
   // Behaviours attached during the walk wait for their first run; holes left by destruction
   // are compacted at the end of the frame.
-  const size_t n = behaviours_.size();
+  const std::vector<Behaviour*>& list = passLists_[pass];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     if (b && b->started_ && b->enabled() && b->owner_->activeInHierarchy_) fn(*b);
   }
 }
@@ -447,7 +452,7 @@ void Engine::runFixedSteps() {
     time_.inFixedStep_ = true;
     time_.fixedTime_ += step;
     runHooks(FrameHook::FixedStep);
-    forEachRunningBehaviour([](Behaviour& b) { b.fixedUpdate(); });
+    forEachRunningBehaviour(Behaviour::kFixedUpdatePass, [](Behaviour& b) { b.fixedUpdate(); });
     runHooks(FrameHook::AfterFixedStep);
     time_.inFixedStep_ = false;
   }
@@ -476,11 +481,11 @@ void Engine::step(double realSeconds) {
   runHooks(FrameHook::FrameStart);
   runFirstRuns();
   runFixedSteps();
-  forEachRunningBehaviour([](Behaviour& b) { b.update(); });
+  forEachRunningBehaviour(Behaviour::kUpdatePass, [](Behaviour& b) { b.update(); });
   runHooks(FrameHook::AfterUpdate);
   scheduler_.service();
-  forEachRunningBehaviour([](Behaviour& b) { b.lateUpdate(); });
-  forEachRunningBehaviour([](Behaviour& b) { b.onGui(); });
+  forEachRunningBehaviour(Behaviour::kLateUpdatePass, [](Behaviour& b) { b.lateUpdate(); });
+  forEachRunningBehaviour(Behaviour::kGuiPass, [](Behaviour& b) { b.onGui(); });
   runHooks(FrameHook::Gui);
   runHooks(FrameHook::Render);
 
@@ -557,13 +562,16 @@ void Engine::processDestroyQueue() {
       if (GameObject* o = detail::resolveObject(id)) destroyNow(*o);
   }
   if (behavioursHaveHoles_) {
-    size_t keep = 0;
-    for (Behaviour* b : behaviours_)
-      if (b) {
-        b->listIndex_ = static_cast<uint32_t>(keep);
-        behaviours_[keep++] = b;
-      }
-    behaviours_.resize(keep);
+    for (size_t p = 0; p < passLists_.size(); ++p) {
+      std::vector<Behaviour*>& list = passLists_[p];
+      size_t keep = 0;
+      for (Behaviour* b : list)
+        if (b) {
+          b->passIndex_[p] = static_cast<uint32_t>(keep);
+          list[keep++] = b;
+        }
+      list.resize(keep);
+    }
     behavioursHaveHoles_ = false;
   }
 }
@@ -576,9 +584,13 @@ void Engine::destroyComponentNow(Component& c) {
     }
     if (b->created_) b->onDestroy();
     scheduler_.forget(*b);
-    if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
-      behaviours_[b->listIndex_] = nullptr;
-      behavioursHaveHoles_ = true;
+    for (size_t p = 0; p < passLists_.size(); ++p) {
+      std::vector<Behaviour*>& list = passLists_[p];
+      const uint32_t at = b->passIndex_[p];
+      if (at < list.size() && list[at] == b) {
+        list[at] = nullptr;
+        behavioursHaveHoles_ = true;
+      }
     }
   }
   c.onDetached();

@@ -17,6 +17,7 @@
 //   9. the destruction queue (end of frame), frame-end hooks, then the store's retry of changes
 //      the disk refused earlier (at most about once a second, never waiting on a lock)
 //  10. a requested scene switch
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -257,7 +258,7 @@ class Engine {
   void runFirstRuns();
   void runFixedSteps();
   template <class Fn>
-  void forEachRunningBehaviour(Fn&& fn);
+  void forEachRunningBehaviour(Behaviour::FramePass pass, Fn&& fn);
   void processDestroyQueue();
   void destroyNow(GameObject& object);
   void destroyComponentNow(Component& c);
@@ -288,7 +289,8 @@ class Engine {
   uint64_t classGeneration_ = 1;
   uint64_t serial_;  // unique for the process: caches keyed by engine never mistake a newer one
   size_t liveObjects_ = 0;
-  std::vector<Behaviour*> behaviours_;  // every attached behaviour, in attach order
+  // Per frame pass, the attached behaviours that override its callback, in attach order.
+  std::array<std::vector<Behaviour*>, Behaviour::kFramePassCount> passLists_;
   bool behavioursHaveHoles_ = false;
   std::vector<Ref<Behaviour>> firstRunQueue_;
   struct DelayedDestroy {

@@ -306,5 +306,74 @@ TEST_F(LifecycleTest, HookChangesDuringTheWalkOfAPointAreDeferred) {
   EXPECT_EQ(take(), (std::vector<std::string>{"added during the walk", "next of the same point"}));
 }
 
+// Behaviours that override only some of the frame callbacks, to show that each pass reaches
+// exactly the ones that override its callback, in attach order.
+struct UpdateOnly : BehaviourOf<UpdateOnly> {
+  std::string label;
+  void update() override { g_calls.push_back(label + ":update"); }
+};
+struct LateOnly : BehaviourOf<LateOnly> {
+  std::string label;
+  void lateUpdate() override { g_calls.push_back(label + ":late"); }
+};
+struct FixedAndGui : BehaviourOf<FixedAndGui> {
+  std::string label;
+  void fixedUpdate() override { g_calls.push_back(label + ":fixed"); }
+  void onGui() override { g_calls.push_back(label + ":gui"); }
+};
+struct NoFrameCallbacks : BehaviourOf<NoFrameCallbacks> {
+  void onCreate() override { g_calls.push_back("created"); }
+};
+// Derived once more from a behaviour class: it overrides what its base class does not.
+struct LateOnTopOfUpdateOnly : UpdateOnly {
+  void lateUpdate() override { g_calls.push_back(label + ":late"); }
+};
+
+TEST(FramePassesTest, FoundFromTheCallbacksTheClassOverrides) {
+  struct Case {
+    const char* name;
+    uint8_t got;
+    uint8_t want;
+  };
+  const auto bit = [](Behaviour::FramePass p) { return static_cast<uint8_t>(1u << p); };
+  const Case cases[] = {
+      {"update only", UpdateOnly().framePasses(), bit(Behaviour::kUpdatePass)},
+      {"late only", LateOnly().framePasses(), bit(Behaviour::kLateUpdatePass)},
+      {"fixed and gui", FixedAndGui().framePasses(),
+       static_cast<uint8_t>(bit(Behaviour::kFixedUpdatePass) | bit(Behaviour::kGuiPass))},
+      {"none", NoFrameCallbacks().framePasses(), 0},
+      {"derived from a behaviour class", LateOnTopOfUpdateOnly().framePasses(), Behaviour::kAllFramePasses},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+TEST_F(LifecycleTest, EachPassCallsTheBehavioursThatOverrideItInAttachOrderAlsoAfterDestruction) {
+  auto add = [&]<class B>(B*, const std::string& label) -> GameObject& {
+    GameObject& o = engine.createObject(label);
+    o.addComponent<B>().label = label;
+    return o;
+  };
+  add(static_cast<UpdateOnly*>(nullptr), "a");
+  GameObject& b = add(static_cast<LateOnly*>(nullptr), "b");
+  GameObject& c = add(static_cast<FixedAndGui*>(nullptr), "c");
+  add(static_cast<LateOnTopOfUpdateOnly*>(nullptr), "d");
+  engine.createObject("quiet").addComponent<NoFrameCallbacks>();
+  add(static_cast<UpdateOnly*>(nullptr), "e");
+  add(static_cast<LateOnly*>(nullptr), "f");
+  engine.step(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"created", "c:fixed", "a:update", "d:update", "e:update", "b:late",
+                                              "d:late", "f:late", "c:gui"}));
+  // Holes left by destruction are closed without reordering; a newcomer goes last.
+  engine.destroy(b);
+  engine.destroy(c);
+  engine.step(0.02);
+  add(static_cast<FixedAndGui*>(nullptr), "g");
+  add(static_cast<UpdateOnly*>(nullptr), "h");
+  take();
+  engine.step(0.02);
+  EXPECT_EQ(take(), (std::vector<std::string>{"g:fixed", "a:update", "d:update", "e:update", "h:update", "d:late",
+                                              "f:late", "g:gui"}));
+}
+
 }  // namespace
 }  // namespace hunter
