@@ -89,6 +89,17 @@ void addAnimalStates(Animator& anim) {
   }
 }
 
+// Every animal's animator is a copy of one made once: copies share its states and transitions,
+// so a mission's hundred animals (and their templates) do not each build and free them.
+Animator& addAnimalAnimator(GameObject& o) {
+  static const Animator* const prototype = [] {
+    auto* a = new Animator;  // kept for the whole run: every animal's animator shares its graph
+    addAnimalStates(*a);
+    return a;
+  }();
+  return o.addComponent<Animator>(*prototype);
+}
+
 NavMeshAgent& addAgent(GameObject& o, const BodyPlan& plan, const AnimalLook& look) {
   auto& agent = o.addComponent<NavMeshAgent>();
   agent.speed = look.walkSpeed;
@@ -212,7 +223,7 @@ GameObject& makeTarget(Engine& engine, const AnimalLook& look, bool attacker) {
   root.setTag("Enemy");
   addBody(root, *plan);
   addAgent(root, *plan, look);
-  addAnimalStates(root.addComponent<Animator>());
+  addAnimalAnimator(root);
   addLook(root, plan, true);
   AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
   addOuterZones(engine, root, *plan, poser);
@@ -247,7 +258,7 @@ GameObject& makeProtectedTemplate(Engine& engine, const AnimalLook& look) {
   root.setTag("Opponent");
   addBody(root, *plan);
   addAgent(root, *plan, look);
-  addAnimalStates(root.addComponent<Animator>());
+  addAnimalAnimator(root);
   addLook(root, plan, true);
   AnimalPoser& poser = addPoser(root, plan, *root.getComponent<Renderer>());
   addOuterZones(engine, root, *plan, poser);
@@ -282,7 +293,7 @@ GameObject& makeGrazerTemplate(Engine& engine, const AnimalLook& look) {
 GameObject& makePlacedDeadTemplate(Engine& engine, const AnimalLook& look) {
   const auto plan = bodyPlanOf(look);
   GameObject& root = engine.createTemplate(look.name);
-  addAnimalStates(root.addComponent<Animator>());
+  addAnimalAnimator(root);
   addPoser(root, plan, addBodyRenderer(root, plan)).lyingDead = true;
   // Lying on its side: the body box is low and wide.
   GameObject& body = engine.createObject("Body", &root);
@@ -304,7 +315,7 @@ GameObject& makeWalkerTemplate(Engine& engine, const AnimalLook& look, int waypo
   root.setLayer(gameLayers::kPossibleTarget);
   addStandingBox(root, *plan);
   addAgent(root, *plan, look);
-  addAnimalStates(root.addComponent<Animator>());
+  addAnimalAnimator(root);
   root.addComponent<OutlinesHADER>();
   root.addComponent<RadarMarker>();
   GameObject& mesh = engine.createObject("Mesh", &root);

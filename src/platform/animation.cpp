@@ -229,9 +229,19 @@ void LegacyAnimation::onDetached() {
 
 // ---- Animator
 
-Animator::Animator(const Animator& other)
-    : Clonable(other), speed(other.speed), states_(other.states_), transitions_(other.transitions_) {
-  if (!states_.empty()) current_ = states_.front().name;
+Animator::Animator(const Animator& other) : Clonable(other), speed(other.speed), graph_(other.graph_) {
+  if (!graph().states.empty()) current_ = graph().states.front().name;
+}
+
+const Animator::Graph& Animator::graph() const {
+  static const Graph empty;
+  return graph_ ? *graph_ : empty;
+}
+
+Animator::Graph& Animator::editGraph() {
+  // Copied when shared, so the change reaches no other animator.
+  if (!graph_ || graph_.use_count() > 1) graph_ = std::make_shared<Graph>(graph());
+  return *graph_;
 }
 
 void Animator::addState(std::string name, std::string clip) {
@@ -243,12 +253,14 @@ void Animator::addState(std::string name, std::string clip) {
     logError("Animator::addState: a state named '" + name + "' already exists");
     return;
   }
-  states_.push_back({std::move(name), std::move(clip)});
-  if (current_.empty()) current_ = states_.front().name;
+  Graph& g = editGraph();
+  g.states.push_back({std::move(name), std::move(clip)});
+  if (current_.empty()) current_ = g.states.front().name;
 }
 
 bool Animator::hasState(std::string_view name) const {
-  return std::any_of(states_.begin(), states_.end(), [&](const StateDef& s) { return s.name == name; });
+  const std::vector<StateDef>& states = graph().states;
+  return std::any_of(states.begin(), states.end(), [&](const StateDef& s) { return s.name == name; });
 }
 
 bool Animator::addTransitionChecked(Transition t) {
@@ -264,7 +276,9 @@ bool Animator::addTransitionChecked(Transition t) {
     logError("Animator::addTransition: '" + t.from + "' -> '" + t.to + "' needs a parameter name");
     return false;
   }
-  transitions_.push_back(std::move(t));
+  Graph& g = editGraph();
+  if (!t.isTrigger) g.hasBoolTransitions = true;
+  g.transitions.push_back(std::move(t));
   return true;
 }
 
@@ -316,7 +330,7 @@ void Animator::play(std::string_view state) {
 }
 
 std::string Animator::currentClip() const {
-  for (const StateDef& s : states_)
+  for (const StateDef& s : graph().states)
     if (s.name == current_) return s.clip;
   return {};
 }
@@ -327,12 +341,15 @@ bool Animator::conditionHolds(const Transition& t) const {
 
 void Animator::evaluate(float dt) {
   firedThisFrame_.clear();
-  if (!isActiveAndEnabled() || states_.empty()) return;
+  const Graph& g = graph();
+  if (!isActiveAndEnabled() || g.states.empty()) return;
   stateTime_ += dt * speed;
+  // Without a set trigger only a bool transition can be taken.
+  if (triggers_.empty() && !g.hasBoolTransitions) return;
   // Transitions from "Any" are looked at first, then those of the current state, each group in
   // the order added; at most one is taken per frame.
   for (int pass = 0; pass < 2; ++pass) {
-    for (const Transition& t : transitions_) {
+    for (const Transition& t : g.transitions) {
       const bool fromAny = t.from == kAnyState;
       if (fromAny != (pass == 0)) continue;
       if (!fromAny && t.from != current_) continue;

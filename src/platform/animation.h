@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -181,12 +182,20 @@ class Animator : public Clonable<Animator> {
     bool boolValue = true;
     bool canTransitionToSelf = false;
   };
+  // The states and transitions, which copies share (an animal template's clones all have the
+  // same graph): a change copies it first when another animator holds it too.
+  struct Graph {
+    std::vector<StateDef> states;
+    std::vector<Transition> transitions;
+    bool hasBoolTransitions = false;
+  };
   void evaluate(float dt);
   bool conditionHolds(const Transition& t) const;
   bool addTransitionChecked(Transition t);
+  const Graph& graph() const;
+  Graph& editGraph();
 
-  std::vector<StateDef> states_;
-  std::vector<Transition> transitions_;
+  std::shared_ptr<Graph> graph_;
   std::set<std::string, std::less<>> triggers_;
   std::map<std::string, bool, std::less<>> bools_;
   std::map<std::string, float, std::less<>> floats_;

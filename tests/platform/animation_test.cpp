@@ -435,5 +435,35 @@ TEST_F(AnimatorTest, InstantiatedCopyStartsFreshInTheEntryState) {
   EXPECT_EQ(anim.currentState(), "Run");
 }
 
+// Copies share the original's states and transitions until one of them adds to its own: the
+// addition reaches that animator only, whichever side makes it.
+TEST_F(AnimatorTest, StatesAddedAfterACopyStayWithTheAnimatorTheyWereAddedTo) {
+  GameObject& copyObject = engine.instantiate(object);
+  Animator& copy = *copyObject.getComponent<Animator>();
+  copy.addState("Swim", "SwimClip");
+  copy.addTransition("Any", "Swim", "Swim");
+  anim.addState("Fly", "FlyClip");
+  anim.addTransition("Idle", "Fly", "Fly");
+  EXPECT_TRUE(copy.hasState("Swim"));
+  EXPECT_FALSE(copy.hasState("Fly"));
+  EXPECT_TRUE(anim.hasState("Fly"));
+  EXPECT_FALSE(anim.hasState("Swim"));
+  for (Animator* a : {&anim, &copy}) {
+    a->setTrigger("Swim");
+    a->setTrigger("Fly");
+  }
+  engine.step();
+  EXPECT_EQ(copy.currentState(), "Swim");
+  EXPECT_EQ(copy.currentClip(), "SwimClip");
+  EXPECT_EQ(anim.currentState(), "Fly");
+  EXPECT_EQ(anim.currentClip(), "FlyClip");
+  // A trigger no transition of the copy reads stays set; the shared ones still work on both.
+  EXPECT_TRUE(copy.getTrigger("Fly"));
+  for (Animator* a : {&anim, &copy}) a->setTrigger("Dead");
+  engine.step();
+  EXPECT_EQ(copy.currentState(), "Dead");
+  EXPECT_EQ(anim.currentState(), "Dead");
+}
+
 }  // namespace
 }  // namespace hunter
