@@ -162,16 +162,27 @@ struct RayWalker final : btBroadphaseRayCallback {
     if (u >= 0) record(entry, u, t.getBasis() * n);
   }
 
-  // Bullet's own ray test over the height field, on the part of the ray before `end`.
+  // Bullet's own ray test over the height field, on the part of the ray before `end`. Bullet's
+  // walk goes on to the end of the ray after the first crossing, so the ray is walked in pieces,
+  // nearest first, and the walk stops after the first piece that holds a crossing: no piece
+  // before it holds one, so that piece's nearest crossing is the ray's.
   void testTerrain(int entry, float end) {
     if (end <= 0) return;
     const btCollisionObject& o = *impl.colliders[entry].object;
-    const btVector3 to = from + segment * end;
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(&o),
-                                    o.getCollisionShape(), o.getWorldTransform(), cb);
-    if (cb.hasHit()) record(entry, cb.m_closestHitFraction * end, cb.m_hitNormalWorld);
+    const float length = segment.length();
+    const float piece = length > kTerrainPiece ? kTerrainPiece / length : 1.0f;
+    for (float start = 0; start < end; start += piece) {
+      const float stop = std::min(end, start + piece);
+      const btVector3 a = from + segment * start, b = from + segment * stop;
+      btCollisionWorld::ClosestRayResultCallback cb(a, b);
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), a),
+                                      btTransform(btQuaternion::getIdentity(), b), const_cast<btCollisionObject*>(&o),
+                                      o.getCollisionShape(), o.getWorldTransform(), cb);
+      if (cb.hasHit()) {
+        record(entry, start + cb.m_closestHitFraction * (stop - start), cb.m_hitNormalWorld);
+        return;
+      }
+    }
   }
 
   void finish() {
@@ -193,6 +204,8 @@ struct RayWalker final : btBroadphaseRayCallback {
   }
 
   static constexpr int kMaxDeferred = 8;
+  // Metres of ray per piece of the height-field walk.
+  static constexpr float kTerrainPiece = 24.0f;
   const PhysicsWorldImpl& impl;
   btVector3 from, segment;
   uint32_t mask;

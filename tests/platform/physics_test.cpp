@@ -342,6 +342,70 @@ TEST_F(PhysicsTest, SlantedRayOverHillsStopsAtTheFirstCrossing) {
   EXPECT_GT(crossed, 0);
 }
 
+// Long, shallow rays across a valley-sized field of hills, the aim ray's case: the terrain is
+// walked a piece at a time and the walk stops after its first crossing. The nearest hit is still
+// the first crossing (found by stepping along the ray), also when the ray dips under a hill and
+// comes out again; the all-hits cast gives the same crossing and every box on the ray, in front
+// of it and behind it.
+TEST_F(PhysicsTest, LongShallowRaysAcrossHillsFindTheFirstCrossingAndEveryBoxOnTheWay) {
+  GameObject& ground = engine.createObject("Terrain");
+  ground.setLayer(kGround);
+  TerrainData data = makeHillTerrain(129, 256, 14, 0.03f, Vec3(-128, 0, -128));
+  const TerrainData copy = data;
+  ground.addComponent<TerrainCollider>().setTerrainData(std::move(data));
+  const Vec3 origin(-100, copy.heightAt(-100, -90) + 12, -90);
+  int crossed = 0, missed = 0, farCrossings = 0;
+  for (int yaw = 0; yaw < 90; yaw += 6) {
+    for (float pitch : {-1.0f, -3.0f, -6.0f}) {
+      SCOPED_TRACE("yaw " + std::to_string(yaw) + " pitch " + std::to_string(pitch));
+      const float y = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
+      const Vec3 dir(std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y));
+      float first = -1;
+      for (float t = 0; t < 400; t += 0.01f) {
+        const Vec3 at = origin + dir * t;
+        if (std::fabs(at.x) > 128 || std::fabs(at.z) > 128) break;
+        if (at.y < copy.heightAt(at.x, at.z)) {
+          first = t;
+          break;
+        }
+      }
+      RaycastHit hit;
+      const bool hitSomething = physics().raycast(origin, dir, hit, 10000, layers::bit(kGround));
+      if (first < 0) {
+        ++missed;
+        EXPECT_FALSE(hitSomething);
+        continue;
+      }
+      ++crossed;
+      if (first > 100) ++farCrossings;
+      ASSERT_TRUE(hitSomething);
+      EXPECT_NEAR(hit.distance, first, 0.3f);
+
+      // Boxes on the ray (one 2 m before the crossing, one beyond it) and one beside it.
+      const float before = std::max(1.0f, first - 2.0f);
+      GameObject& front = box("front", origin + dir * before, Vec3(0.5f), kZones);
+      GameObject& behind = box("behind", origin + dir * (first + 30), Vec3(0.5f), kZones);
+      GameObject& beside = box("beside", origin + dir * before + Vec3(0, 5, 0), Vec3(0.5f), kZones);
+      const std::vector<RaycastHit> all =
+          physics().raycastAll(origin, dir, 10000, layers::bit(kGround) | layers::bit(kZones));
+      std::vector<std::string> names;
+      for (const RaycastHit& h : all) {
+        names.push_back(h.collider->gameObject().name());
+        if (names.back() == "Terrain") {
+          EXPECT_NEAR(h.distance, hit.distance, 1e-3f);
+        }
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{"front", "Terrain", "behind"}));
+      ASSERT_TRUE(physics().raycast(origin, dir, hit, 10000, layers::bit(kGround) | layers::bit(kZones)));
+      EXPECT_EQ(hit.collider->gameObject().name(), "front");
+      for (GameObject* o : {&front, &behind, &beside}) engine.destroy(*o);
+      engine.step();
+    }
+  }
+  EXPECT_GT(crossed, 10);
+  EXPECT_GT(farCrossings, 0);
+}
+
 // ---- overlaps
 
 // Counts Bullet's own allocations while installed (it allocates through btAlignedAlloc).
