@@ -26,6 +26,7 @@
 #include "platform/render_gl_instanced.h"
 #include "platform/render_gl_internal.h"
 #include "platform/render_gl_program.h"
+#include "platform/render_gl_scene_copy.h"
 #include "platform/render_gl_warmup.h"
 #include "platform/render_gl_water.h"
 #include "platform/ui.h"
@@ -159,6 +160,7 @@ class GlBackend final : public OpenGlRenderBackend {
   // window's framebuffer itself (`toWindow_`: one copy fewer per frame) or, offscreen, `frame_`.
   // `drawing_` is the one the cameras draw into now.
   gl::RenderTarget frame_, scene_;
+  gl::SceneCopy sceneCopy_;
   // The part of `scene_` the 3D view is drawn in this frame, from its bottom-left corner: the
   // target only grows (and is made anew for another frame size), so that a render scale that
   // dynamic resolution changes every few frames does not free and allocate it each time.
@@ -215,7 +217,7 @@ bool GlBackend::init(std::string& error) {
     error = "the built-in shaders do not build on this OpenGL (the log says why)";
     return false;
   }
-  if (!instanced_.init(error) || !water_.init(error)) return false;
+  if (!instanced_.init(error) || !water_.init(error) || !sceneCopy_.init(error)) return false;
   glGenSamplers(1, &repeatSampler_);
   glSamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glSamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -298,7 +300,8 @@ bool GlBackend::warmUp() {
     const bool frameReady = toWindow_ || frame_.fbo != 0;
     warmUp_ = std::make_unique<gl::ShaderWarmUp>(gl::WarmUpPrograms{programs, flat, skyProgram, particles, emptyVao_,
                                                                     particleVao_, particleVbo_,
-                                                                    toWindow_ ? 0u : frame_.fbo, frameReady});
+                                                                    toWindow_ ? 0u : frame_.fbo, frameReady,
+                                                                    &sceneCopy_});
   }
   if (!warmUp_->step()) return false;
   warmUp_.reset();
@@ -371,6 +374,10 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
     for (const CameraPass& pass : frame.cameras) drawCamera(frame, pass, open);
 
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
   const GLuint frameFbo = toWindow_ ? 0 : frame_.fbo;
   if (drawing_ != &frame_ && !hidden) {
     const int w = sceneUsedWidth_, h = sceneUsedHeight_;
@@ -382,8 +389,7 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
     if (h < scene_.height)
       glBlitFramebuffer(0, h - 1, std::min(w + 1, scene_.width), h, 0, h, std::min(w + 1, scene_.width), h + 1,
                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
-    const bool same = w == width_ && h == height_;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     // Under the scope's opaque bars the copy would not be seen either: only the lens is copied.
     if (open) {
       const GLint x0 = std::max(0, static_cast<GLint>(std::floor(open->x)));
@@ -393,16 +399,14 @@ void GlBackend::render(Engine& engine, const FrameDescription& frame) {
       glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       glEnable(GL_SCISSOR_TEST);
     }
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glViewport(0, 0, width_, height_);
+    sceneCopy_.draw(scene_.color, w, h, scene_.width, scene_.height);
     glDisable(GL_SCISSOR_TEST);
   }
   if (drawing_ != &frame_) {
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     drawing_ = &frame_;
   }
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
   glViewport(0, 0, width_, height_);
   glBindVertexArray(0);
   bound_ = nullptr;  // the HUD layer binds its own program

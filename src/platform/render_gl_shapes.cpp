@@ -414,7 +414,9 @@ bool RenderTarget::ensure(int w, int h, GLint filter, std::string& error) {
   if (!color) glGenTextures(1, &color);
   if (!depth) glGenRenderbuffers(1, &depth);
   glBindTexture(GL_TEXTURE_2D, color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Unsized, with a BGRA layout: the driver keeps the layout asked for (B8G8R8A8), the one Mesa's
+  // llvmpipe samples on its fast path when the target is copied into the frame.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -164,9 +164,19 @@ void ShaderWarmUp::draw(const Draw& d) {
   glViewport(0, 0, kSize, kSize);
   if (d.state == State::Copy) {
     // The 3D view scaled up into the frame, filtered, as a render scale below 1 does.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, programs_.frameFbo);
-    glBlitFramebuffer(0, 0, kSize, kSize, 0, 0, kSize + kSize / 2, kSize + kSize / 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, programs_.frameFbo);
+    if (programs_.copy) {
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glDisable(GL_STENCIL_TEST);
+      glDisable(GL_BLEND);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glViewport(0, 0, kSize + kSize / 2, kSize + kSize / 2);
+      programs_.copy->draw(target_.color, kSize, kSize, kSize, kSize);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+      glBlitFramebuffer(0, 0, kSize, kSize, 0, 0, kSize + kSize / 2, kSize + kSize / 2, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
     return;
   }
   setState(d.state);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/render_gl_internal.h"
+#include "platform/render_gl_scene_copy.h"
 
 namespace hunter::gl {
 
@@ -32,6 +33,7 @@ struct WarmUpPrograms {
   GLuint particleVbo = 0;
   GLuint frameFbo = 0;     // where the frame is put together (0: the window)
   bool copyToFrame = true; // false while there is no frame to copy into yet
+  SceneCopy* copy = nullptr; // how the view is copied into the frame (null: a filtered blit)
 };
 
 class ShaderWarmUp {
