@@ -14,10 +14,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app_services.h"
+#include "platform/hud_picture_cells.h"
 #include "platform/log.h"
 #include "platform/render_gl_internal.h"
 #include "platform/ui.h"
@@ -88,6 +92,40 @@ void countDrawData(const ImDrawData& data, DrawCounts& counts) {
   }
 }
 
+// Pictures drawn over at least this many pixels, magnified, are drawn by cells (see
+// PictureCells): smaller ones cost too little to be worth the extra quads.
+constexpr float kCellsFromPixels = 256.0f * 256.0f;
+constexpr int kCellTexels = 8;
+
+bool opaque(ImU32 color) { return ((color >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF; }
+
+// Rects of one opaque colour filled by clearing them (a scissored clear writes what the blended
+// rect would, without shading a pixel), in ImGui pixels of a frame `screenHeight` high.
+struct OpaqueFill {
+  ImU32 color;
+  float screenHeight;
+  std::vector<Box> rects;
+};
+
+void fillOpaque(const ImDrawList*, const ImDrawCmd* cmd) {
+  const auto& fill = *static_cast<const OpaqueFill*>(cmd->UserCallbackData);
+  const ImVec4 c = ImGui::ColorConvertU32ToFloat4(fill.color);
+  glClearColor(c.x, c.y, c.z, c.w);
+  glEnable(GL_SCISSOR_TEST);
+  for (const Box& r : fill.rects) {
+    // The pixels whose centres the rect holds, as OpenGL fills it: a centre on the left edge is
+    // in, on the right edge out; in GL's upward rows a centre on the bottom edge (the rect's lower
+    // edge here, where ImGui's rows run down) is in, on the top edge out.
+    const int x0 = static_cast<int>(std::ceil(r.min.x - 0.5f)), x1 = static_cast<int>(std::ceil(r.max.x - 0.5f));
+    const int y0 = static_cast<int>(std::floor(r.min.y + 0.5f)), y1 = static_cast<int>(std::floor(r.max.y + 0.5f));
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(x0, static_cast<int>(fill.screenHeight) - y1, x1 - x0, y1 - y0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+}
+
+void stopBlending(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
+
 bool hasOwnGraphic(const GameObject& object) { return object.getComponent<UiGraphic>() != nullptr; }
 
 // Colour-tint transition of a selectable that cannot be used: greyed and half transparent.
@@ -131,8 +169,20 @@ struct HudLayer::Impl {
   float screenHeight = 0;
   double realTime = 0;
   ImDrawList* list = nullptr;
+  // What this frame's fill callbacks read while ImGui draws (the deque keeps their addresses).
+  std::deque<OpaqueFill> fills;
+  struct Cells {
+    std::weak_ptr<Texture> owner;
+    uint64_t revision = 0;
+    PictureCells cells;
+  };
+  std::map<const Texture*, Cells> cells;
 
   Impl(SDL_Window* w, TextureCache& t) : window(w), textures(t) {}
+
+  void fillRects(ImU32 color, std::vector<Box> rects);
+  const PictureCells& cellsOf(const std::shared_ptr<Texture>& texture);
+  bool drawByCells(const UiImage& image, ImTextureID texture, const Box& box, ImU32 color);
 
   void drawWidget(const UiSystem& ui, const Component& widget);
   void drawText(const Text& text, const Box& box, float scale);
@@ -200,6 +250,7 @@ void HudLayer::draw(Engine& engine, const FrameDescription& frame, DrawCounts* c
   io.DeltaTime = std::max(engine.time().realDeltaTime(), 1e-4f);
   ImGui::NewFrame();
   impl_->list = ImGui::GetBackgroundDrawList();
+  impl_->fills.clear();
   impl_->screenHeight = static_cast<float>(frame.height);
   impl_->realTime = engine.time().realTime();
   // What lies under an opaque widget over the whole frame would be painted over unseen.
@@ -327,10 +378,15 @@ void HudLayer::Impl::drawImage(const UiImage& image, const Box& box) {
       b = {{centre.x - w * 0.5f, centre.y - h * 0.5f}, {centre.x + w * 0.5f, centre.y + h * 0.5f}};
       if (image.aspectBars.a > 0) {
         const ImU32 bars = toImColor(image.aspectBars);
-        list->AddRectFilled(box.min, ImVec2(b.min.x, box.max.y), bars);            // left
-        list->AddRectFilled(ImVec2(b.max.x, box.min.y), box.max, bars);            // right
-        list->AddRectFilled(ImVec2(b.min.x, box.min.y), ImVec2(b.max.x, b.min.y), bars);  // top
-        list->AddRectFilled(ImVec2(b.min.x, b.max.y), ImVec2(b.max.x, box.max.y), bars);  // bottom
+        const Box sides[] = {{box.min, ImVec2(b.min.x, box.max.y)},                      // left
+                             {ImVec2(b.max.x, box.min.y), box.max},                      // right
+                             {ImVec2(b.min.x, box.min.y), ImVec2(b.max.x, b.min.y)},     // top
+                             {ImVec2(b.min.x, b.max.y), ImVec2(b.max.x, box.max.y)}};    // bottom
+        if (opaque(bars)) {
+          fillRects(bars, std::vector<Box>(std::begin(sides), std::end(sides)));
+        } else {
+          for (const Box& side : sides) list->AddRectFilled(side.min, side.max, bars);
+        }
       }
     }
   }
@@ -348,10 +404,58 @@ void HudLayer::Impl::drawImage(const UiImage& image, const Box& box) {
     case FillMethod::Radial360: return drawRadial(texture, b, uv0, uv1, fill, color);
   }
   if (fill <= 0 && image.fillMethod != FillMethod::None) return;
+  if (texture && image.fillMethod == FillMethod::None && uv0.x == 0 && uv0.y == 0 && uv1.x == 1 && uv1.y == 1 &&
+      drawByCells(image, texture, b, color))
+    return;
   if (texture)
     list->AddImage(texture, b.min, b.max, uv0, uv1, color);
   else
     list->AddRectFilled(b.min, b.max, color);
+}
+
+void HudLayer::Impl::fillRects(ImU32 color, std::vector<Box> rects) {
+  fills.push_back({color, screenHeight, std::move(rects)});
+  list->AddCallback(&fillOpaque, &fills.back());
+}
+
+const PictureCells& HudLayer::Impl::cellsOf(const std::shared_ptr<Texture>& texture) {
+  for (auto it = cells.begin(); it != cells.end();) it = it->second.owner.expired() ? cells.erase(it) : std::next(it);
+  Cells& entry = cells[texture.get()];
+  if (entry.owner.lock() != texture || entry.revision != texture->revision()) {
+    entry.owner = texture;
+    entry.revision = texture->revision();
+    entry.cells = PictureCells::of(texture->image(), kCellTexels);
+  }
+  return entry.cells;
+}
+
+// A large picture drawn by runs of cells: the see-through ones not at all, the opaque ones
+// without blending (what they write is what blending them would), the rest as usual. False when
+// the picture is not worth it (small, shrunk, or with no clear or opaque cell).
+bool HudLayer::Impl::drawByCells(const UiImage& image, ImTextureID texture, const Box& b, ImU32 color) {
+  const std::shared_ptr<Texture>& t = image.sprite->texture();
+  const auto tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
+  if (b.width() * b.height() < kCellsFromPixels || b.width() < tw || b.height() < th) return false;
+  const PictureCells& grid = cellsOf(t);
+  if (!grid.worthCells()) return false;
+  const auto x = [&](int texel) { return b.min.x + b.width() * (static_cast<float>(texel) / tw); };
+  const auto y = [&](int texel) { return b.min.y + b.height() * (static_cast<float>(texel) / th); };
+  const auto quad = [&](const PictureCells::Run& r) {
+    list->AddImage(texture, ImVec2(x(r.x0), y(r.y0)), ImVec2(x(r.x1), y(r.y1)),
+                   ImVec2(static_cast<float>(r.x0) / tw, static_cast<float>(r.y0) / th),
+                   ImVec2(static_cast<float>(r.x1) / tw, static_cast<float>(r.y1) / th), color);
+  };
+  const std::vector<PictureCells::Run> runs = grid.runs();
+  const bool covers = opaque(color);
+  if (covers) {
+    list->AddCallback(&stopBlending, nullptr);
+    for (const PictureCells::Run& r : runs)
+      if (r.kind == PictureCells::Kind::Opaque) quad(r);
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  }
+  for (const PictureCells::Run& r : runs)
+    if (r.kind == PictureCells::Kind::Mixed || !covers) quad(r);
+  return true;
 }
 
 void HudLayer::Impl::drawRadial(ImTextureID texture, const Box& box, ImVec2 uv0, ImVec2 uv1, float fill, ImU32 color) {
