@@ -180,6 +180,19 @@ void PhysicsWorldImpl::buildShape(int idx) {
     // no crossing, so the nearest hit is the one found without the skip.
     shape->buildAccelerator(2);
     e.shape = std::move(shape);
+    const int cells = d.resolution - 1;
+    e.terrainBlocks = (cells + kTerrainBlockCells - 1) / kTerrainBlockCells;
+    e.terrainBlockMax.assign(static_cast<size_t>(e.terrainBlocks) * static_cast<size_t>(e.terrainBlocks), lo);
+    for (int z = 0; z < d.resolution; ++z)
+      for (int x = 0; x < d.resolution; ++x) {
+        const float h = d.heights[static_cast<size_t>(z) * static_cast<size_t>(d.resolution) + static_cast<size_t>(x)];
+        // A sample on a block's edge belongs to the blocks on both sides.
+        for (int bz = std::max(0, (z - 1) / kTerrainBlockCells); bz <= std::min(e.terrainBlocks - 1, z / kTerrainBlockCells); ++bz)
+          for (int bx = std::max(0, (x - 1) / kTerrainBlockCells); bx <= std::min(e.terrainBlocks - 1, x / kTerrainBlockCells); ++bx) {
+            float& m = e.terrainBlockMax[static_cast<size_t>(bz) * static_cast<size_t>(e.terrainBlocks) + static_cast<size_t>(bx)];
+            m = std::max(m, h);
+          }
+      }
   }
   e.shape->setUserIndex(idx);
 }

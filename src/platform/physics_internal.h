@@ -74,6 +74,8 @@ struct ShapeInfo {
   float terrainMid = 0;  // height field: (min + max) / 2, where Bullet puts the local origin
 };
 
+inline constexpr int kTerrainBlockCells = 8;
+
 struct ColliderEntry {
   bool live = false;
   uint64_t serial = 0;  // unique for the world's life; pairs and ignore records use it
@@ -82,6 +84,11 @@ struct ColliderEntry {
   ShapeInfo info;
   std::unique_ptr<btCollisionShape> shape;
   std::shared_ptr<const TerrainData> terrain;  // keeps the heights the height field reads alive
+  // A terrain's highest sample per block of kTerrainBlockCells x kTerrainBlockCells cells (the
+  // block's edge samples included), terrainBlocks per side: a ray piece that passes above every
+  // block under it cannot cross the surface there.
+  std::vector<float> terrainBlockMax;
+  int terrainBlocks = 0;
   std::unique_ptr<btCollisionObject> object;   // own collision object (static, trigger, terrain)
   int body = -1;   // owning body slot (also for a trigger that follows a body)
   int child = -1;  // index in the body's compound when it is a child shape

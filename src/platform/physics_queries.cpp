@@ -174,6 +174,7 @@ struct RayWalker final : btBroadphaseRayCallback {
     for (float start = 0; start < end; start += piece) {
       const float stop = std::min(end, start + piece);
       const btVector3 a = from + segment * start, b = from + segment * stop;
+      if (passesAbove(impl.colliders[entry], a, b)) continue;
       btCollisionWorld::ClosestRayResultCallback cb(a, b);
       btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), a),
                                       btTransform(btQuaternion::getIdentity(), b), const_cast<btCollisionObject*>(&o),
@@ -183,6 +184,34 @@ struct RayWalker final : btBroadphaseRayCallback {
         return;
       }
     }
+  }
+
+  // True when the piece a-b passes above the highest sample of every block of the height field
+  // under it (its box on the ground, widened by a sample): no triangle there reaches the piece.
+  static bool passesAbove(const ColliderEntry& e, const btVector3& a, const btVector3& b) {
+    if (e.terrainBlocks == 0) return false;
+    const TerrainData& d = *e.terrain;
+    const btTransform& t = e.object->getWorldTransform();
+    const btVector3 la = t.invXform(a), lb = t.invXform(b);
+    const float cell = d.cellSize();
+    const float half = 0.5f * static_cast<float>(d.resolution - 1);
+    const float lastSample = static_cast<float>(d.resolution - 1);
+    auto blocks = [&](float p, float q, int& first, int& last) {
+      const float lo = std::clamp(std::min(p, q) / cell + half - 1, 0.0f, lastSample);
+      const float hi = std::clamp(std::max(p, q) / cell + half + 1, 0.0f, lastSample);
+      first = std::min(static_cast<int>(std::floor(lo)) / kTerrainBlockCells, e.terrainBlocks - 1);
+      last = std::min(static_cast<int>(std::ceil(hi)) / kTerrainBlockCells, e.terrainBlocks - 1);
+    };
+    int x0, x1, z0, z1;
+    blocks(la.x(), lb.x(), x0, x1);
+    blocks(la.z(), lb.z(), z0, z1);
+    // The piece's lowest point as a height sample, less a margin for Bullet's rounding.
+    const float bottom = std::min(la.y(), lb.y()) + e.info.terrainMid - 1e-3f;
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x)
+        if (e.terrainBlockMax[static_cast<size_t>(z) * static_cast<size_t>(e.terrainBlocks) + static_cast<size_t>(x)] >= bottom)
+          return false;
+    return true;
   }
 
   void finish() {

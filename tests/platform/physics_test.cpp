@@ -406,6 +406,30 @@ TEST_F(PhysicsTest, LongShallowRaysAcrossHillsFindTheFirstCrossingAndEveryBoxOnT
   EXPECT_GT(farCrossings, 0);
 }
 
+// A lone spike on flat ground, standing on a sample at the corner of four of the blocks the
+// terrain walk skips by their highest sample: level rays just under its tip, from every side and
+// starting far off, hit its flanks; rays just over it hit nothing.
+TEST_F(PhysicsTest, LevelRaysFindALoneSpikeOnABlockCorner) {
+  GameObject& ground = engine.createObject("Terrain");
+  ground.setLayer(kGround);
+  TerrainData data;
+  data.resolution = 65;
+  data.size = 128;
+  data.origin = Vec3(-64, 0, -64);
+  data.heights.assign(65 * 65, 0.0f);
+  data.heights[32 * 65 + 32] = 6;  // the sample at (0, 0), a corner of four blocks
+  ground.addComponent<TerrainCollider>().setTerrainData(std::move(data));
+  for (int yaw = 0; yaw < 360; yaw += 45) {
+    SCOPED_TRACE("yaw " + std::to_string(yaw));
+    const float y = glm::radians(static_cast<float>(yaw));
+    const Vec3 dir(std::sin(y), 0, std::cos(y));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast(Vec3(0, 5, 0) - dir * 60.0f, dir, hit));
+    EXPECT_NEAR(hit.distance, 60.0f, 0.5f);  // the flank at 5 m is within a sixth of a cell diagonal of the tip
+    EXPECT_FALSE(physics().raycast(Vec3(0, 6.1f, 0) - dir * 60.0f, dir, hit));
+  }
+}
+
 // ---- overlaps
 
 // Counts Bullet's own allocations while installed (it allocates through btAlignedAlloc).
