@@ -369,13 +369,25 @@ void Animator::evaluate(float dt) {
 
 void Animator::onAttached() {
   if (gameObject().isTemplate()) return;
-  engine().service<AnimationSystem>().animators_.push_back(this);
   registered_ = true;
+  wake();
+}
+
+void Animator::onEnabledChanged() { wake(); }
+
+void Animator::onActiveInHierarchyChanged() { wake(); }
+
+void Animator::wake() {
+  if (!registered_ || listed_ || !isActiveAndEnabled()) return;
+  engine().service<AnimationSystem>().animators_.push_back(this);
+  listed_ = true;
 }
 
 void Animator::onDetached() {
   if (!registered_) return;
-  if (auto* system = engine().findService<AnimationSystem>()) std::erase(system->animators_, this);
+  if (listed_)
+    if (auto* system = engine().findService<AnimationSystem>()) std::erase(system->animators_, this);
+  listed_ = false;
   registered_ = false;
 }
 
@@ -399,7 +411,16 @@ void AnimationSystem::afterUpdate() {
   const float dt = engine_.time().deltaTime();
   for (LegacyAnimation* a : animations_)
     if (a->isActiveAndEnabled()) a->advance(dt);
-  for (Animator* a : animators_) a->evaluate(dt);
+  // An evaluation calls nothing outside its animator, so the list cannot change during the walk.
+  size_t keep = 0;
+  for (Animator* a : animators_) {
+    a->evaluate(dt);
+    if (a->isActiveAndEnabled())
+      animators_[keep++] = a;
+    else
+      a->listed_ = false;
+  }
+  animators_.resize(keep);
 }
 
 }  // namespace hunter

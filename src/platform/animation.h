@@ -166,10 +166,14 @@ class Animator : public Clonable<Animator> {
 
  protected:
   void onAttached() override;
+  void onEnabledChanged() override;
+  void onActiveInHierarchyChanged() override;
   void onDetached() override;
 
  private:
   friend class AnimationSystem;
+  // Puts a registered animator that is now active and enabled on the system's list.
+  void wake();
   struct StateDef {
     std::string name;
     std::string clip;
@@ -205,6 +209,7 @@ class Animator : public Clonable<Animator> {
   std::vector<std::string> firedThisFrame_;
   int64_t transitionCount_ = 0;
   bool registered_ = false;
+  bool listed_ = false;  // on the system's list of animators to evaluate
 };
 
 // Advances every LegacyAnimation and Animator after the update calls, and starts the default
@@ -227,6 +232,9 @@ class AnimationSystem : public EngineService {
   // Components add themselves when attached and remove themselves when detached, so these never
   // hold a freed component.
   std::vector<LegacyAnimation*> animations_;
+  // The animators that are active and enabled, and those switched off since the last evaluation
+  // (which clears what they fired); an inactive animator changes nothing, so the many of the
+  // scene's inactive levels are not walked every frame.
   std::vector<Animator*> animators_;
   int frameStartHook_ = 0;
   int afterUpdateHook_ = 0;

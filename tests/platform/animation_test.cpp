@@ -300,6 +300,39 @@ TEST_F(AnimatorTest, InactiveObjectConsumesNothing) {
   EXPECT_EQ(anim.currentState(), "Walk");
 }
 
+// Switched off, an animator forgets what it fired the frame before; switched off and on again
+// within a frame, its object's or a parent's activation included, it is evaluated once a frame.
+TEST_F(AnimatorTest, SwitchedOffAndOnItForgetsWhatItFiredAndIsEvaluatedOnceAFrame) {
+  GameObject& herd = engine.createObject("Herd");
+  object.transform().setParent(&herd.transform());
+  anim.setTrigger("Walk");
+  engine.step();
+  EXPECT_EQ(anim.triggersFiredThisFrame(), (std::vector<std::string>{"Walk"}));
+  object.setActive(false);
+  engine.step();
+  EXPECT_TRUE(anim.triggersFiredThisFrame().empty());
+
+  object.setActive(true);
+  anim.setEnabled(false);
+  anim.setEnabled(true);
+  herd.setActive(false);
+  herd.setActive(true);
+  anim.setTrigger("Run");
+  anim.setTrigger("Dead");
+  const int64_t before = anim.transitionCount();
+  engine.step();
+  EXPECT_EQ(anim.currentState(), "Run");
+  EXPECT_EQ(anim.transitionCount(), before + 1);
+
+  herd.setActive(false);
+  engine.runFrames(2);
+  EXPECT_EQ(anim.currentState(), "Run");
+  EXPECT_TRUE(anim.getTrigger("Dead"));
+  herd.setActive(true);
+  engine.step();
+  EXPECT_EQ(anim.currentState(), "Dead");
+}
+
 struct SelfCase {
   bool canTransitionToSelf;
   bool consumed;
