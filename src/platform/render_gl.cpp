@@ -151,6 +151,13 @@ class GlBackend final : public OpenGlRenderBackend {
   std::map<int, GpuMesh> capsules_;
   std::map<const TerrainData*, TerrainMesh> terrains_;
   TerrainView terrainView_;
+  // The terrain's chunks picked for the camera being drawn, to be put in drawing order.
+  struct ChunkDraw {
+    float distance;        // from the camera to the chunk's box
+    float centreDistance;  // to its centre
+    const GpuMesh* mesh;
+  };
+  std::vector<ChunkDraw> chunkOrder_;
   std::map<const Mesh*, UploadedMesh> meshes_;
   std::array<Mat4, Mesh::kMaxBones> bones_;
   GLuint emptyVao_ = 0;
@@ -672,6 +679,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     if (!t) return;
     const Vec3 offset(item.model[3]);  // the terrain's matrix is a translation
     const TerrainView& view = terrainView_;
+    chunkOrder_.clear();
     for (const TerrainChunk& c : t->chunks) {
       const Bounds world{c.bounds.center + offset, c.bounds.extents};
       if (!testPlanesAABB(view.planes, world)) continue;
@@ -680,8 +688,15 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
       while (level + 1 < c.levels.size() &&
              c.error[level + 1] * view.pixelsPerMetreAtOneMetre / std::max(view.orthographic ? 1.0f : distance, 1.0f) < 1.0f)
         ++level;
-      out.push_back({&c.levels[level], item.model, item.color, false});
+      chunkOrder_.push_back({distance, glm::length(view.position - world.center), &c.levels[level]});
     }
+    // Nearest first: the ground in front then hides the ground and skirts behind it from the
+    // depth test before they are shaded (a software rasteriser pays for every shaded pixel, and
+    // hills overlap a lot of each other). Chunks the camera stands in are ordered by centre.
+    std::sort(chunkOrder_.begin(), chunkOrder_.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
+      return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
+    });
+    for (const ChunkDraw& c : chunkOrder_) out.push_back({c.mesh, item.model, item.color, false});
     if (t->waterLevel && r.terrain) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
