@@ -58,6 +58,25 @@ AnimalLook spawnLook(const AnimalData& animal, int level, int spawn) {
   return look;
 }
 
+std::vector<AnimalData> previewGrazers(int seed) {
+  std::vector<AnimalData> grazers;
+  for (int i = 0; i < 3; ++i) {
+    AnimalData grazer;
+    grazer.kind = AnimalKind::Grazer;
+    grazer.role = AnimalRole::Scenery;
+    grazer.at = {-30.0f + 30.0f * static_cast<float>(i), 70.0f + 8.0f * static_cast<float>((seed + i) % 3)};
+    grazer.appearance = i == 1 ? "deer" : "doe";
+    grazers.push_back(grazer);
+  }
+  return grazers;
+}
+
+std::optional<int> previewSeedOf(int level) {
+  if (level == 1) return 1;
+  if (level >= 5 && level <= 9) return level * 3;
+  return std::nullopt;
+}
+
 AnimalLook wantedLook(const WantedTarget& target) {
   AnimalLook look = animalLooks::named(target.appearance);
   look.name = target.name;

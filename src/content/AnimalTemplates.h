@@ -17,8 +17,10 @@
 // Templates are never active; spawners and scene builders instantiate them.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/BodyPlan.h"
 #include "content/ContentData.h"
@@ -58,6 +60,12 @@ uint32_t individualSeed(int level, int spawn);
 
 // The look of the animal at spawn `spawn` of campaign level `level` (or of a preview's `spawn`).
 AnimalLook spawnLook(const AnimalData& animal, int level, int spawn);
+
+// The grazers a mission's opening preview shows around the stand (level 1's surroundings, the
+// previews of levels 5 to 9), placed with `seed` and met as spawnLook(grazer, seed, i).
+std::vector<AnimalData> previewGrazers(int seed);
+// The seed of the preview campaign level `level` opens on, or nothing when it opens on none.
+std::optional<int> previewSeedOf(int level);
 
 // A wanted target's look: its species, its name and its individual; the same on its poster.
 AnimalLook wantedLook(const WantedTarget& target);

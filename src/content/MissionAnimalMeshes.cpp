@@ -13,9 +13,15 @@ namespace hunter {
 std::vector<AnimalLook> missionAnimalLooks(const MissionData& mission) {
   std::vector<AnimalLook> looks;
   if (mission.target) looks.push_back(wantedLook(*mission.target));
-  if (mission.campaign)
+  if (mission.campaign) {
     for (size_t k = 0; k < mission.campaign->animals.size(); ++k)
       looks.push_back(spawnLook(mission.campaign->animals[k], mission.campaign->index, static_cast<int>(k)));
+    // The grazers of the preview the hunt opens on are seen first of all.
+    if (const std::optional<int> seed = previewSeedOf(mission.campaign->index)) {
+      const std::vector<AnimalData> grazers = previewGrazers(*seed);
+      for (size_t i = 0; i < grazers.size(); ++i) looks.push_back(spawnLook(grazers[i], *seed, static_cast<int>(i)));
+    }
+  }
   return looks;
 }
 

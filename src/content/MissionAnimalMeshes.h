@@ -12,8 +12,8 @@
 
 namespace hunter {
 
-// The looks a mission places: each animal of a campaign level as its spawn makes it, or the
-// wanted target.
+// The looks a mission places: each animal of a campaign level as its spawn makes it and the
+// grazers of the preview it opens on, or the wanted target.
 std::vector<AnimalLook> missionAnimalLooks(const MissionData& mission);
 
 // A preparation step of the play scene: one body mesh (or the poster) a frame for the mission

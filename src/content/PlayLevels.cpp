@@ -95,13 +95,10 @@ void placeAnimal(Build& s, GameObject& parent, int stand, const AnimalData& a, i
 GameObject& previewSurroundings(Build& s, GameObject& parent, int stand, int seed) {
   GameObject& env = s.e.createObject("Preview surroundings", &parent);
   env.setActive(false);
-  for (int i = 0; i < 3; ++i) {
-    AnimalData grazer;
-    grazer.kind = AnimalKind::Grazer;
-    grazer.role = AnimalRole::Scenery;
-    grazer.at = {-30.0f + 30.0f * i, 70.0f + 8.0f * ((seed + i) % 3)};
-    grazer.appearance = i == 1 ? "deer" : "doe";
-    placeAnimal(s, env, stand, grazer, seed + i, spawnLook(grazer, seed, i));
+  const std::vector<AnimalData> grazers = previewGrazers(seed);
+  for (size_t i = 0; i < grazers.size(); ++i) {
+    const int k = static_cast<int>(i);
+    placeAnimal(s, env, stand, grazers[i], seed + k, spawnLook(grazers[i], seed, k));
   }
   return env;
 }
@@ -113,7 +110,7 @@ GameObject& previewSurroundings(Build& s, GameObject& parent, int stand, int see
 void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dressing) {
   auto& first = levelManager.addComponent<LevelPreVIew>();
   first.Totalime = 4;
-  first.levelPreviewEnv.push_back(&previewSurroundings(s, levelManager, s.data.nearestMission(1).stand, 1));
+  first.levelPreviewEnv.push_back(&previewSurroundings(s, levelManager, s.data.nearestMission(1).stand, *previewSeedOf(1)));
   if (GameObject* level1 = dressing.Levels[1].get())
     for (GameObject* child : level1->children())
       if (child->getComponent<Patrol>() || child->getComponent<Patrol1>()) first.OtherObjects.push_back(child);
@@ -125,7 +122,7 @@ void buildPreviews(Build& s, GameObject& levelManager, LevelsOnOffMAnager& dress
   for (int level = 5; level <= 9; ++level) {
     preview.LevelGame.push_back(dressing.Levels[static_cast<size_t>(level)]);
     preview.levelPreviewEnv.push_back(
-        &previewSurroundings(s, levelManager, s.data.nearestMission(level).stand, level * 3));
+        &previewSurroundings(s, levelManager, s.data.nearestMission(level).stand, *previewSeedOf(level)));
   }
 }
 

@@ -1,5 +1,5 @@
 // The meshes of a mission's animals made during the loading panel: the looks listed are the
-// animals the mission places, one mesh (or a wanted hunt's poster) is made a frame, and nothing
+// animals the mission places (and the grazers of the preview it opens on), one mesh (or a wanted hunt's poster) is made a frame, and nothing
 // is made without a window.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "content/MissionAnimalMeshes.h"
 #include "content/PlayScene.h"
 #include "content/WantedPosters.h"
+#include "mission/LevelPreVIew.h"
+#include "mission/LevelPreviewM2.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "state/GameManager.h"
@@ -32,8 +34,17 @@ class DrawingStandIn final : public RenderBackend {
 
 using Individual = std::tuple<std::string, uint32_t, bool>;  // species, seed, male
 
+// The animals under `o`, in the order they were placed.
+void addPlaced(const GameObject* o, std::vector<Individual>& placed) {
+  if (!o) return;
+  for (GameObject* child : o->children())
+    if (const AnimalPoser* poser = child->getComponent<AnimalPoser>())
+      placed.emplace_back(poser->plan->species, poser->plan->seed, poser->plan->male);
+}
+
 TEST(MissionAnimalMeshes, ListsTheAnimalsTheMissionPlaces) {
-  for (int level : {3, 30}) {
+  // Level 1 opens on its surroundings and level 7 on its preview, whose grazers are seen first.
+  for (int level : {1, 3, 7, 30}) {
     SCOPED_TRACE("level " + std::to_string(level));
     GameManager::resetForNewProcess();
     GameManager::Instance().CurrentLevelNumber = level;
@@ -42,11 +53,18 @@ TEST(MissionAnimalMeshes, ListsTheAnimalsTheMissionPlaces) {
     buildPlayScene(engine, *gameData());
     engine.endBatch();
     std::vector<Individual> placed;
+    const GameObject* manager = nullptr;
     for (GameObject* o : engine.allObjects())
-      if (o && o->name() == "Level " + std::to_string(level) && o->parentObject() && o->parentObject()->name() == "LevelManager")
-        for (GameObject* child : o->children())
-          if (const AnimalPoser* poser = child->getComponent<AnimalPoser>())
-            placed.emplace_back(poser->plan->species, poser->plan->seed, poser->plan->male);
+      if (o && o->name() == "Level " + std::to_string(level) && o->parentObject() && o->parentObject()->name() == "LevelManager") {
+        addPlaced(o, placed);
+        manager = o->parentObject();
+      }
+    ASSERT_NE(manager, nullptr);
+    // The preview each opening behaviour shows for this level.
+    if (const auto* first = manager->getComponent<LevelPreVIew>(); first && level == 1)
+      addPlaced(first->levelPreviewEnv.at(0).get(), placed);
+    if (const auto* preview = manager->getComponent<LevelPreviewM2>(); preview && level >= 5 && level <= 9)
+      addPlaced(preview->levelPreviewEnv.at(static_cast<size_t>(level - 5)).get(), placed);
     std::vector<Individual> listed;
     for (const AnimalLook& look : missionAnimalLooks(gameData()->nearestMission(level)))
       listed.emplace_back(bodyPlanOf(look)->species, look.seed, look.male);
