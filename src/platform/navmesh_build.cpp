@@ -557,9 +557,14 @@ std::optional<std::vector<unsigned char>> loadCached(const std::filesystem::path
     return std::nullopt;
   };
   // Read here rather than through AppServices so a damaged file costs exactly one warning.
-  std::ifstream in(file, std::ios::binary);
+  // In one read of the file's size: a character-wise read cost more than the mesh it holds.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   std::optional<std::string> bytes;
-  if (in) bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in) {
+    const std::streamoff size = in.tellg();
+    std::string read(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size >= 0 && in.seekg(0) && in.read(read.data(), static_cast<std::streamsize>(read.size()))) bytes = std::move(read);
+  }
   if (!bytes || in.bad()) return damaged("it cannot be read");
   if (bytes->size() < sizeof(CacheHeader)) return damaged("it is too short");
   CacheHeader header;
