@@ -1,6 +1,9 @@
 #include "content/AnimalTemplates.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "animals/ChargeSound.h"
@@ -85,7 +88,17 @@ AnimalLook wantedLook(const WantedTarget& target) {
 }
 
 std::shared_ptr<const BodyPlan> bodyPlanOf(const AnimalLook& look) {
-  return std::make_shared<const BodyPlan>(makeBodyPlan(look.species, look.seed, look.male));
+  // A plan follows from the species, the individual and the sex alone, so each is made once and
+  // shared by every animal (of every mission) that has that look.
+  static std::mutex guard;
+  static std::map<std::tuple<std::string, uint32_t, bool>, std::shared_ptr<const BodyPlan>, std::less<>> plans;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto key = std::make_tuple(look.species, look.seed, look.male);
+  auto it = plans.find(key);
+  if (it == plans.end())
+    it = plans.emplace(std::move(key), std::make_shared<const BodyPlan>(makeBodyPlan(look.species, look.seed, look.male)))
+             .first;
+  return it->second;
 }
 
 namespace {

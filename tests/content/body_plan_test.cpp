@@ -307,6 +307,42 @@ TEST(BodyPlanTest, IndividualsDifferInBuildCoatMarkingsAndAntlersWithinTheirSpec
   EXPECT_EQ(makeBodyPlan("boar", 1, true).antlerPoints, 0);
 }
 
+// Plans are shared between the animals (and missions) with the same look: the shared plan is the
+// one its look makes, and a look that differs in the species, the individual or the sex alone
+// gets a plan of its own.
+TEST(BodyPlanTest, ALooksPlanIsSharedAndIsTheOneItsLookMakes) {
+  AnimalLook stag = animalLooks::deer();
+  stag.seed = 3;
+  AnimalLook hind = stag;
+  hind.male = false;
+  AnimalLook other = stag;
+  other.seed = 4;
+  AnimalLook boar = animalLooks::boar();
+  boar.seed = 3;
+  AnimalLook renamed = stag;
+  renamed.name = "Wanted stag";
+  const auto first = bodyPlanOf(stag);
+  EXPECT_EQ(bodyPlanOf(stag), first);
+  EXPECT_EQ(bodyPlanOf(renamed), first) << "the name is not part of the body";
+  const struct {
+    AnimalLook look;
+    bool sharesTheStagsPlan;
+  } cases[] = {{stag, true}, {hind, false}, {other, false}, {boar, false}};
+  for (const auto& [look, sharesTheStagsPlan] : cases) {
+    SCOPED_TRACE(look.species + " " + std::to_string(look.seed) + (look.male ? " male" : " female"));
+    const auto shared = bodyPlanOf(look);
+    EXPECT_EQ(shared == first, sharesTheStagsPlan);
+    const BodyPlan fresh = makeBodyPlan(look.species, look.seed, look.male);
+    EXPECT_EQ(shared->species, fresh.species);
+    EXPECT_EQ(shared->seed, fresh.seed);
+    EXPECT_EQ(shared->male, fresh.male);
+    EXPECT_EQ(shared->antlerPoints, fresh.antlerPoints);
+    EXPECT_EQ(shared->coat.base, fresh.coat.base);
+    EXPECT_EQ(shared->head.centre, fresh.head.centre);
+    for (size_t b = 0; b < fresh.bones.size(); ++b) EXPECT_EQ(shared->bones[b].joint, fresh.bones[b].joint);
+  }
+}
+
 TEST(IndividualSeedTest, IsTheSameEveryRunDiffersBetweenNeighboursAndStaysInRange) {
   std::set<uint32_t> firsts;
   for (int level = 0; level <= 30; ++level) {
