@@ -1,6 +1,7 @@
 // Trigger and collision events: touching pairs are read from Bullet's contact manifolds after each
 // step, compared with the previous step's, and the differences handed to the behaviours after the
 // step. Pairs that end because a collider leaves the world are told at once, while it is alive.
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -29,10 +30,39 @@ struct TerrainOverlap final : btTriangleCallback {
   btTransform pose;                      // the shape in the height field's frame
   btVector3 center;
   float radius = 0;
+  // The shape's bounds in the same frame, widened a little: a triangle wholly outside them is
+  // apart from the shape by more than the exact test's rounding, so it is passed over untested.
+  btVector3 lo{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
+  btVector3 hi{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+  // For a box: its half extents. A triangle that lies, with the same slack, beyond one of the
+  // box's faces or wholly on one side of the box along its own normal is apart from it too.
+  const btBoxShape* box = nullptr;
+  btVector3 half{0, 0, 0};
   bool hit = false;
+
+  static constexpr float kSlack = 1e-3f;
+
+  bool apartFromBox(const btVector3* t) const {
+    const btVector3 v[3] = {pose.invXform(t[0]), pose.invXform(t[1]), pose.invXform(t[2])};
+    for (int a = 0; a < 3; ++a) {
+      if (std::max({v[0][a], v[1][a], v[2][a]}) < -half[a] - kSlack) return true;
+      if (std::min({v[0][a], v[1][a], v[2][a]}) > half[a] + kSlack) return true;
+    }
+    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    const float length = n.length();
+    if (!(length > 0)) return false;
+    n /= length;
+    const float reach = half.x() * std::fabs(n.x()) + half.y() * std::fabs(n.y()) + half.z() * std::fabs(n.z());
+    return std::fabs(n.dot(v[0])) > reach + kSlack;
+  }
 
   void processTriangle(btVector3* t, int, int) override {
     if (hit) return;
+    for (int a = 0; a < 3; ++a) {
+      if (std::max({t[0][a], t[1][a], t[2][a]}) < lo[a]) return;
+      if (std::min({t[0][a], t[1][a], t[2][a]}) > hi[a]) return;
+    }
+    if (box && apartFromBox(t)) return;
     if (!shape) {
       hit = (closestPointOnTriangle(center, t[0], t[1], t[2]) - center).length2() <= radius * radius;
       return;
@@ -87,10 +117,17 @@ bool PhysicsWorldImpl::triggerTouchesTerrain(int trigger, int terrain) const {
     test.radius = t.info.radius;
   } else {
     test.shape = static_cast<const btConvexShape*>(t.shape.get());
+    if (t.info.kind == ShapeKind::Box) {
+      test.box = static_cast<const btBoxShape*>(t.shape.get());
+      test.half = test.box->getHalfExtentsWithMargin();
+    }
   }
   btVector3 lo, hi;
   t.shape->getAabb(test.pose, lo, hi);
   if (whollyAboveTerrain(*colliders[terrain].terrain, colliders[terrain].info.terrainMid, lo, hi)) return false;
+  const btVector3 slack(TerrainOverlap::kSlack, TerrainOverlap::kSlack, TerrainOverlap::kSlack);
+  test.lo = lo - slack;
+  test.hi = hi + slack;
   static_cast<const btConcaveShape*>(ground.getCollisionShape())->processAllTriangles(&test, lo, hi);
   return test.hit;
 }

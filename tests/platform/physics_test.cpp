@@ -597,6 +597,46 @@ TEST_F(TriggerTest, ASlabOverTheTerrainMeetsOnlyTheTrianglesThatReachIt) {
   }
 }
 
+// Turned and tilted boxes over a ramp, the way a trigger on a turning, climbing animal meets a
+// hillside: a box meets the ground just when its lowest corner, measured square to the ramp,
+// is under it (here 6 cm either way: Bullet rounds a box's corners by its 4 cm margin).
+TEST_F(TriggerTest, ATurnedBoxMeetsARampJustWhenItsLowestCornerIsUnderIt) {
+  GameObject& ground = engine.createObject("Terrain");
+  TerrainData ramp = makeHillTerrain(17, 16, 0, 0.05f, Vec3(-8, 0, -8));
+  for (int z = 0; z < 17; ++z)
+    for (int x = 0; x < 17; ++x) ramp.heights[static_cast<size_t>(z * 17 + x)] = 0.25f * static_cast<float>(x - 8);
+  ground.addComponent<TerrainCollider>().setTerrainData(ramp);
+  const Vec3 up = glm::normalize(Vec3(-0.25f, 1, 0));  // the ramp's normal; the ramp holds the origin
+  const Vec3 half(1, 0.25f, 0.75f);
+  const Vec3 turns[] = {{0, 45, 0}, {20, 30, 10}, {0, 0, 35}, {60, 0, 0}, {-15, 120, -40}};
+  for (const Vec3& turn : turns) {
+    for (float gap : {0.06f, -0.06f}) {
+      SCOPED_TRACE("turn " + std::to_string(turn.x) + "," + std::to_string(turn.y) + "," + std::to_string(turn.z) +
+                   " gap " + std::to_string(gap));
+      const Quat q = eulerToQuat(turn);
+      float reach = 0;
+      for (int a = 0; a < 3; ++a) {
+        Vec3 axis(0);
+        axis[a] = 1;
+        reach += half[a] * std::fabs(glm::dot(up, q * axis));
+      }
+      // The centre above the point (4, 1, 5) of the ramp (clear of the fixture's trigger), its
+      // lowest corner `gap` off it.
+      const Vec3 centre = Vec3(4, 1, 5) + up * (reach + gap);
+      GameObject& box = engine.createObject("box");
+      box.transform().setPositionAndRotation(centre, q);
+      box.addComponent<Rigidbody>().setIsKinematic(true);
+      box.addComponent<BoxCollider>().setSize(half * 2.0f);
+      box.getComponent<Collider>()->setIsTrigger(true);
+      EventLog& log = box.addComponent<EventLog>();
+      engine.runFrames(3);
+      EXPECT_EQ(log.calls, gap < 0 ? Calls{"enter:Terrain"} : Calls{});
+      engine.destroy(box);
+      engine.step();
+    }
+  }
+}
+
 enum class Leave { DisableCollider, DeactivateObject, Destroy };
 
 class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<Leave> {};
