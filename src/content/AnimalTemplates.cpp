@@ -174,8 +174,8 @@ const std::shared_ptr<Material>& animalMaterial() {
 // culled by a box that holds every pose (lying, rearing).
 Renderer& addBodyRenderer(GameObject& o, const std::shared_ptr<const BodyPlan>& plan) {
   auto& r = o.addComponent<Renderer>("mesh", animalMaterial());
-  r.makeMesh = [plan](bool far) { return bodyMeshFor(*plan, far ? BodyDetail::Far : BodyDetail::Near); };
-  r.farMeshBelowPixels = kFarBodyBelowPixels;
+  r.makeMesh = [plan](int level) { return bodyMeshFor(*plan, level); };
+  r.lodErrors = bodyLevelErrors(*plan);
   const Vec3 s = plan->size;
   const float reach = std::max(s.x, std::max(s.y, s.z)) * 0.65f;
   r.localBounds = {{0, s.y * 0.5f, 0}, Vec3(reach)};

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/noise.hpp>
+#include <meshoptimizer.h>
 
 namespace hunter {
 namespace {
@@ -383,26 +385,192 @@ void addTube(const BodyShell& s, int segments, Mesh& m) {
   faceOutwards(m, first);
 }
 
-}  // namespace
+// Level 1 strays this share of the animal's largest size (some millimetres for a deer).
+constexpr float kFinestLevelShare = 0.002f;
+// How high (a share of the animal's largest size) the step from black to white in the coat
+// counts when the flesh is simplified: enough to keep a cow's blotches and a deer's rump patch
+// through the levels an animal is seen at with its markings still some pixels across.
+constexpr float kMarkingReliefShare = 0.0375f;
 
-Mesh buildBodyMesh(const BodyPlan& plan, BodyDetail detail) {
-  const bool near = detail == BodyDetail::Near;
-  Mesh mesh;
-  mesh.name = plan.species + (plan.male ? " male " : " female ") + std::to_string(plan.seed) + (near ? "" : " far");
-  addFleshSurface(plan, near ? 60.0f : 30.0f, mesh);
-  for (const BodyShell& s : plan.shells) {
-    if (s.kind == BodyShell::Kind::Ellipsoid)
-      addEllipsoid(s, near ? 6 : 4, near ? 10 : 6, mesh);
-    else
-      addTube(s, near ? 7 : 4, mesh);
-  }
-  return mesh;
+// Segments around a round section of `radius` whose chords stray at most `error` inwards
+// (0: the full mesh's count), kept between `least` and `most`.
+int segmentsFor(float radius, float error, int least, int most) {
+  if (error <= 0) return most;
+  const float share = 1 - std::min(error / std::max(radius, 1e-6f), 1.0f);
+  return std::clamp(static_cast<int>(std::ceil(kPi / std::acos(share))), least, most);
 }
 
-std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan, BodyDetail detail) {
-  static std::map<std::tuple<std::string, uint32_t, bool, BodyDetail>, std::shared_ptr<const Mesh>> built;
-  auto& slot = built[{plan.species, plan.seed, plan.male, detail}];
-  if (!slot) slot = std::make_shared<const Mesh>(buildBodyMesh(plan, detail));
+// The separate pieces (ears, eyes, antlers, tusks, horns) as closed shells with as few segments
+// as keep them within `error` of their round shapes (0: as fine as the full mesh draws them).
+// Each piece stays whole at every level: a thin tine collapsed into nothing would be missed.
+void addShells(const BodyPlan& plan, float error, Mesh& mesh) {
+  for (const BodyShell& s : plan.shells) {
+    if (s.kind == BodyShell::Kind::Ellipsoid) {
+      const float radius = std::max(glm::length(Vec3(s.place[0])), std::max(glm::length(Vec3(s.place[1])), glm::length(Vec3(s.place[2]))));
+      const int segments = segmentsFor(radius, error, 4, 10);
+      addEllipsoid(s, std::clamp(segments / 2 + 1, 2, 6), segments, mesh);
+    } else {
+      const float radius = s.radii.empty() ? 0 : *std::max_element(s.radii.begin(), s.radii.end());
+      addTube(s, segmentsFor(radius, error, 3, 7), mesh);
+    }
+  }
+}
+
+// Answers whether a point lies within `reach` of a mesh's surface, through a grid whose cells
+// list the triangles that come within `reach` of them. Cells a few triangles across keep the
+// lists short and each triangle in few of them: the grid is small next to the mesh.
+class SurfaceReach {
+ public:
+  SurfaceReach(const Mesh& mesh, const std::vector<uint32_t>& indices, float reach)
+      : mesh_(mesh), indices_(indices), reach_(reach) {
+    float across = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) across += glm::length(corner(i, 1) - corner(i, 0));
+    cell_ = std::max(2 * reach, 4 * across / std::max<float>(1, static_cast<float>(indices.size() / 3)));
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+      const Vec3 a = corner(i, 0), b = corner(i, 1), c = corner(i, 2);
+      const glm::ivec3 lo = cellOf(glm::min(a, glm::min(b, c)) - Vec3(reach)), hi = cellOf(glm::max(a, glm::max(b, c)) + Vec3(reach));
+      for (int z = lo.z; z <= hi.z; ++z)
+        for (int y = lo.y; y <= hi.y; ++y)
+          for (int x = lo.x; x <= hi.x; ++x) cells_.push_back(uint64_t{key({x, y, z})} << 32 | i);
+    }
+    std::sort(cells_.begin(), cells_.end());
+  }
+
+  bool reaches(const Vec3& p) const {
+    const uint64_t k = uint64_t{key(cellOf(p))} << 32;
+    for (auto it = std::lower_bound(cells_.begin(), cells_.end(), k); it != cells_.end() && (*it >> 32) == (k >> 32); ++it) {
+      const auto i = static_cast<size_t>(*it & 0xFFFFFFFFu);
+      if (distanceToTriangle(p, corner(i, 0), corner(i, 1), corner(i, 2)) <= reach_) return true;
+    }
+    return false;
+  }
+
+ private:
+  Vec3 corner(size_t i, size_t k) const { return mesh_.vertices[indices_[i + k]].position; }
+  glm::ivec3 cellOf(const Vec3& p) const { return glm::ivec3(glm::floor(p / cell_)); }
+  // Ten bits an axis: cells that far apart share a key, which only adds triangles to look at.
+  static uint32_t key(const glm::ivec3& c) {
+    return (static_cast<uint32_t>(c.x) & 1023u) | (static_cast<uint32_t>(c.y) & 1023u) << 10 |
+           (static_cast<uint32_t>(c.z) & 1023u) << 20;
+  }
+
+  const Mesh& mesh_;
+  const std::vector<uint32_t>& indices_;
+  float reach_, cell_ = 1;
+  std::vector<uint64_t> cells_;  // cell key, then the triangle's first index
+};
+
+// Whether the simplified triangles stay within `reach` of the full surface both ways (every
+// vertex of the full surface near them, the middle of each of them near the full surface) and
+// face the way their corners' normals do, as the full surface's triangles all but always do.
+bool staysClose(const Mesh& full, const std::vector<uint32_t>& fullIndices, size_t vertexCount,
+                const std::vector<uint32_t>& indices, float reach) {
+  const SurfaceReach toLevel(full, indices, reach), toFull(full, fullIndices, reach);
+  for (size_t v = 0; v < vertexCount; ++v)
+    if (!toLevel.reaches(full.vertices[v].position)) return false;
+  size_t agree = 0, faces = 0;
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const Mesh::Vertex &a = full.vertices[indices[i]], &b = full.vertices[indices[i + 1]], &c = full.vertices[indices[i + 2]];
+    if (!toFull.reaches((a.position + b.position + c.position) / 3.0f)) return false;
+    const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::length(n) < 1e-12f) continue;
+    ++faces;
+    agree += glm::dot(n, a.normal + b.normal + c.normal) > 0;
+  }
+  return agree * 100 >= faces * 99;
+}
+
+// The surface (the first `vertexCount` vertices and `indexCount` indices of `full`) with edges
+// collapsed until it would stray more than `error` metres from what it was (a jump from dark to
+// light counting as a step `markingRelief` metres high), added to `out`
+// with only the vertices still used (in the order first used, which keeps neighbouring
+// triangles' corners together for the vertex stage). The simplifier's own measure of the error
+// misses thin parts collapsing (a tail drawn into the body): each result is checked against the
+// full surface, and made again with a smaller target until it holds.
+void addSimplified(const Mesh& full, size_t vertexCount, size_t indexCount, float error, float markingRelief, Mesh& out) {
+  if (indexCount == 0) return;
+  // The simplifier weighs only shape: the coat's markings are lent it as relief, each vertex
+  // raised along its normal by its brightness, so that a collapse across a marking's edge costs
+  // what a collapse across a ridge that high would. The triangles it keeps use the real places.
+  std::vector<Vec3> relief(vertexCount);
+  for (size_t v = 0; v < vertexCount; ++v) {
+    const Mesh::Vertex& x = full.vertices[v];
+    relief[v] = x.position + x.normal * (markingRelief * (0.299f * x.color.r + 0.587f * x.color.g + 0.114f * x.color.b));
+  }
+  const float* positions = &relief.front().x;
+  const float scale = std::max(meshopt_simplifyScale(positions, vertexCount, sizeof(Vec3)), 1e-6f);
+  const std::vector<uint32_t> fullIndices(full.indices.begin(), full.indices.begin() + static_cast<std::ptrdiff_t>(indexCount));
+  std::vector<uint32_t> indices;
+  float target = error;
+  for (int attempt = 0; attempt < 8; ++attempt, target *= 0.7f) {
+    indices.resize(indexCount);
+    indices.resize(meshopt_simplify(indices.data(), full.indices.data(), indexCount, positions, vertexCount,
+                                    sizeof(Vec3), 0, target / scale));
+    if (staysClose(full, fullIndices, vertexCount, indices, error * kBodyLevelReach)) break;
+  }
+  std::vector<uint32_t> remap(vertexCount, UINT32_MAX);
+  const auto base = static_cast<uint32_t>(out.vertices.size());
+  out.indices.reserve(out.indices.size() + indices.size());
+  for (uint32_t i : indices) {
+    if (remap[i] == UINT32_MAX) {
+      remap[i] = static_cast<uint32_t>(out.vertices.size()) - base;
+      out.vertices.push_back(full.vertices[i]);
+    }
+    out.indices.push_back(base + remap[i]);
+  }
+}
+
+std::string meshName(const BodyPlan& plan) {
+  return plan.species + (plan.male ? " male " : " female ") + std::to_string(plan.seed);
+}
+
+// A lighter level of the full mesh of `plan`: its flesh simplified, its shells made anew with
+// fewer segments.
+Mesh lighterLevel(const BodyPlan& plan, const Mesh& full, int level) {
+  const float error = bodyLevelError(plan, level);
+  // The full mesh is the flesh and then the shells: the flesh is what comes before them.
+  Mesh fineShells;
+  addShells(plan, 0, fineShells);
+  Mesh out;
+  out.name = meshName(plan) + " level " + std::to_string(level);
+  if (full.vertices.size() < fineShells.vertices.size() || full.indices.size() < fineShells.indices.size()) return out;
+  const float largest = std::max(plan.size.x, std::max(plan.size.y, plan.size.z));
+  addSimplified(full, full.vertices.size() - fineShells.vertices.size(), full.indices.size() - fineShells.indices.size(),
+                error, kMarkingReliefShare * largest, out);
+  addShells(plan, error, out);
+  return out;
+}
+
+}  // namespace
+
+float bodyLevelError(const BodyPlan& plan, int level) {
+  if (level <= 0) return 0;
+  const float largest = std::max(plan.size.x, std::max(plan.size.y, plan.size.z));
+  return kFinestLevelShare * largest * static_cast<float>(1 << (std::min(level, kBodyLevels - 1) - 1));
+}
+
+std::vector<float> bodyLevelErrors(const BodyPlan& plan) {
+  std::vector<float> errors;
+  for (int level = 1; level < kBodyLevels; ++level) errors.push_back(bodyLevelError(plan, level));
+  return errors;
+}
+
+Mesh buildBodyMesh(const BodyPlan& plan, int level) {
+  Mesh mesh;
+  mesh.name = meshName(plan);
+  addFleshSurface(plan, 60.0f, mesh);
+  addShells(plan, 0, mesh);
+  if (level <= 0) return mesh;
+  return lighterLevel(plan, mesh, std::min(level, kBodyLevels - 1));
+}
+
+std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan, int level) {
+  level = std::clamp(level, 0, kBodyLevels - 1);
+  static std::map<std::tuple<std::string, uint32_t, bool, int>, std::shared_ptr<const Mesh>> built;
+  auto& slot = built[{plan.species, plan.seed, plan.male, level}];
+  if (!slot)
+    slot = level == 0 ? std::make_shared<const Mesh>(buildBodyMesh(plan))
+                      : std::make_shared<const Mesh>(lighterLevel(plan, *bodyMeshFor(plan, 0), level));
   return slot;
 }
 

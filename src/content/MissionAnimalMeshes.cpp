@@ -38,8 +38,8 @@ SceneManager::PreparationStep missionAnimalMeshesStep(std::shared_ptr<const Game
       for (const AnimalLook& look : missionAnimalLooks(mission)) {
         const auto plan = bodyPlanOf(look);
         // Kept for the process: the mission's renderers find them made.
-        left->push_back([plan] { bodyMeshFor(*plan, BodyDetail::Far); });
-        left->push_back([plan] { bodyMeshFor(*plan, BodyDetail::Near); });
+        // The full mesh first: the lighter levels are made from it.
+        for (int level = 0; level < kBodyLevels; ++level) left->push_back([plan, level] { bodyMeshFor(*plan, level); });
       }
       // The briefing of a wanted hunt shows the target's poster in its first frame.
       if (mission.target) left->push_back([look = wantedLook(*mission.target)] { wantedPosterSprite(look)->texture()->image(); });

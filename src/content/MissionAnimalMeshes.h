@@ -16,7 +16,7 @@ namespace hunter {
 // grazers of the preview it opens on, or the wanted target.
 std::vector<AnimalLook> missionAnimalLooks(const MissionData& mission);
 
-// A preparation step of the play scene: one body mesh (or the poster) a frame for the mission
+// A preparation step of the play scene: one body mesh (a level of detail, or the poster) a frame for the mission
 // the game state names, until all are made.
 SceneManager::PreparationStep missionAnimalMeshesStep(std::shared_ptr<const GameData> data);
 

@@ -98,7 +98,7 @@ void print(Image& img, std::string_view text, int cx, int top, int dot, uint32_t
 Image drawAnimalSideView(const BodyPlan& plan, int width, int height) {
   Image out{std::max(width, 1), std::max(height, 1), 4, {}};
   out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
-  const std::shared_ptr<const Mesh> mesh = bodyMeshFor(plan, BodyDetail::Near);
+  const std::shared_ptr<const Mesh> mesh = bodyMeshFor(plan);
   if (!mesh || mesh->indices.empty()) return out;
 
   // Seen from its right and a little ahead and above, so all four legs and both antlers show:

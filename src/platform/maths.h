@@ -56,6 +56,8 @@ float pingPong(float t, float length);
 float signedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 float angleBetween(const Vec3& a, const Vec3& b);
 Vec3 normalizedOrZero(const Vec3& v);
+// The distance from `p` to the nearest point of the triangle (a, b, c).
+float distanceToTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 
 // Two-dimensional Perlin noise in 0..1 (GLM's gradient noise, remapped from -1..1).
 float perlinNoise(float x, float y);

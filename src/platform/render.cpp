@@ -81,6 +81,8 @@ std::optional<Prepared> prepare(const Renderer& r) {
   return p;
 }
 
+float maxAxis(const Vec3& v) { return std::max(std::abs(v.x), std::max(std::abs(v.y), std::abs(v.z))); }
+
 float distanceToBox(const Vec3& point, const Bounds& b) {
   const Vec3 d = glm::max(glm::abs(point - b.center) - b.extents, Vec3(0));
   return glm::length(d);
@@ -142,6 +144,13 @@ float heatOf(const Renderer& renderer, const Material* material, const Color& co
 float heatOf(const Material* material, const Color& color) {
   if (material && material->floats().count("_Heat")) return clamp01(material->getFloat("_Heat"));
   return 0.06f + 0.22f * clamp01(luminance(color));
+}
+
+int levelOfDetail(const std::vector<float>& errors, float pixelsPerMetre) {
+  int level = 0;
+  while (static_cast<size_t>(level) < errors.size() && errors[static_cast<size_t>(level)] * pixelsPerMetre < kLevelOfDetailPixels)
+    ++level;
+  return level;
 }
 
 bool keepsVegetation(const Vec3& centre, float density) {
@@ -224,6 +233,15 @@ FrameDescription describeFrame(Engine& engine) {
     const auto planes = calculateFrustumPlanes(pass.projection * pass.view);
     const float reach = std::min(drawDistance, cam->farClipPlane);
     pass.reach = reach;
+    // Pixels of the 3D view a metre spans at a distance: the preset's render scale counts (a
+    // smaller view shows less detail) but not dynamic resolution's, whose changes every few
+    // frames would switch levels of detail back and forth.
+    const float viewPixelsHigh = std::max(pass.pixelRect.height, 1.0f) * quality.current().renderScale;
+    const float tanHalf = std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f);
+    const auto pixelsPerMetre = [&](float distance) {
+      return pass.orthographic ? viewPixelsHigh / std::max(2 * pass.orthographicSize, 1e-3f)
+                               : viewPixelsHigh / (2 * std::max(distance, 0.01f) * tanHalf);
+    };
 
     for (const Prepared& p : prepared) {
       const GameObject& object = p.item.renderer->gameObject();
@@ -234,12 +252,8 @@ FrameDescription describeFrame(Engine& engine) {
       if (!testPlanesAABB(planes, p.bounds)) continue;
       DrawItem item = p.item;
       item.distance = p.terrain ? distance : glm::length(p.bounds.center - pass.position);
-      if (const Renderer& r = *p.item.renderer; (r.farMesh || r.makeMesh) && !pass.orthographic) {
-        const float tanHalf = std::tan(glm::radians(std::clamp(pass.fieldOfView, 0.1f, 179.0f)) * 0.5f);
-        const float tall = 2 * glm::length(p.bounds.extents) / (2 * std::max(item.distance, 0.01f) * tanHalf) *
-                           pass.pixelRect.height;
-        item.far = tall < r.farMeshBelowPixels;
-      }
+      if (const Renderer& r = *p.item.renderer; !r.lodErrors.empty())
+        item.lod = levelOfDetail(r.lodErrors, pixelsPerMetre(item.distance) * maxAxis(r.transform().lossyScale()));
       (p.transparent ? pass.transparent : pass.opaque).push_back(item);
       if (const Renderer& r = *p.item.renderer; shadows && r.blobShadow > 0 && r.castShadows && !p.transparent)
         pass.shadows.push_back({r.transform().position(), r.blobShadow});
@@ -262,7 +276,13 @@ FrameDescription describeFrame(Engine& engine) {
       OutlineDraw draw{o->color, o->width, {}};
       for (const Renderer* r : o->gameObject().getComponentsInChildren<Renderer>())
         if (r->enabled() && r->meshKind != "terrain" && seesLayer(*cam, r->gameObject()))
-          if (auto p = prepare(*r); p && testPlanesAABB(planes, p->bounds)) draw.items.push_back(p->item);
+          if (auto p = prepare(*r); p && testPlanesAABB(planes, p->bounds)) {
+            // The ring goes round the level of detail the body is drawn at.
+            if (!r->lodErrors.empty())
+              p->item.lod = levelOfDetail(r->lodErrors, pixelsPerMetre(glm::length(p->bounds.center - pass.position)) *
+                                                            maxAxis(r->transform().lossyScale()));
+            draw.items.push_back(p->item);
+          }
       if (!draw.items.empty()) pass.outlines.push_back(std::move(draw));
     }
     for (const ParticleBurst* b : bursts)

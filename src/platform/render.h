@@ -80,8 +80,15 @@ struct DrawItem {
   Color color = colors::white;  // material colour × "_TintColor" × renderer tint
   float heat = 0;               // 0..1, what the thermal view shows
   float distance = 0;           // from the camera, metres (sorts transparent items)
-  bool far = false;             // a mesh small on screen: its farMesh is drawn
+  int lod = 0;                  // the level of detail of a mesh to draw (0: the full mesh)
 };
+
+// How much a lighter level of detail may stray from the full mesh on screen, in pixels of the
+// 3D view: under half a pixel, swapping one for the other changes no edge by a pixel.
+inline constexpr float kLevelOfDetailPixels = 0.5f;
+// The coarsest level (1, 2 ...) whose error (`errors[k - 1]` in metres, growing) shows smaller
+// than kLevelOfDetailPixels where a metre spans `pixelsPerMetre` pixels; 0 when none does.
+int levelOfDetail(const std::vector<float>& errors, float pixelsPerMetre);
 
 struct OutlineDraw {
   Color color;

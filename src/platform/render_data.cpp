@@ -159,8 +159,8 @@ Renderer::Renderer(const Renderer& other)
       terrain(other.terrain),
       mesh(other.mesh),
       pose(other.pose),
-      farMesh(other.farMesh),
-      farMeshBelowPixels(other.farMeshBelowPixels),
+      lodMeshes(other.lodMeshes),
+      lodErrors(other.lodErrors),
       makeMesh(other.makeMesh),
       sharedMaterial_(other.sharedMaterial_) {}
 
@@ -178,10 +178,11 @@ Material& Renderer::material() {
   return *sharedMaterial_;
 }
 
-std::shared_ptr<const Mesh> Renderer::meshToDraw(bool far) const {
-  if (far && farMesh) return farMesh;
+std::shared_ptr<const Mesh> Renderer::meshToDraw(int level) const {
+  if (level > 0 && static_cast<size_t>(level) <= lodMeshes.size() && lodMeshes[static_cast<size_t>(level - 1)])
+    return lodMeshes[static_cast<size_t>(level - 1)];
   if (mesh) return mesh;
-  return makeMesh ? makeMesh(far) : nullptr;
+  return makeMesh ? makeMesh(level) : nullptr;
 }
 
 Bounds Renderer::bounds() const {

@@ -195,17 +195,20 @@ class Renderer : public Clonable<Renderer> {
   // writes the pose; bones past its end stay as built.
   std::shared_ptr<const Mesh> mesh;
   std::vector<Mat4> pose;
-  // A lighter version of `mesh` (same bones), drawn instead where the renderer's box shows
-  // smaller than `farMeshBelowPixels` tall on screen.
-  std::shared_ptr<const Mesh> farMesh;
-  float farMeshBelowPixels = 0;
-  // Instead of `mesh` and `farMesh`, for meshes that cost time to make: gives the mesh (or, with
-  // true, the far one) when a backend first draws it, so a run that draws nothing (headless)
-  // never makes one. It should keep what it made: it is asked every frame.
-  std::function<std::shared_ptr<const Mesh>(bool far)> makeMesh;
+  // Levels of detail: lighter versions of `mesh` (same bones), level 1 first. `lodErrors[k - 1]`
+  // is how far (metres of the object's space) level k's surface strays from the full mesh at
+  // most; a level is drawn where that shows smaller than kLevelOfDetailPixels (levelOfDetail in
+  // render.h), so a change of level is not seen. `lodMeshes` may be left empty with makeMesh.
+  std::vector<std::shared_ptr<const Mesh>> lodMeshes;
+  std::vector<float> lodErrors;
+  // Instead of `mesh` and `lodMeshes`, for meshes that cost time to make: gives the mesh of a
+  // level (0: the full one) when a backend first draws it, so a run that draws nothing
+  // (headless) never makes one. It should keep what it made: it is asked every frame.
+  std::function<std::shared_ptr<const Mesh>(int level)> makeMesh;
 
-  // The mesh drawn: `mesh` (or `farMesh` when far and there is one), else what makeMesh gives.
-  std::shared_ptr<const Mesh> meshToDraw(bool far) const;
+  // The mesh drawn at a level: `lodMeshes`' for that level when there is one, else `mesh`, else
+  // what makeMesh gives.
+  std::shared_ptr<const Mesh> meshToDraw(int level) const;
 
   // The material as assigned, shared with every renderer that was given it.
   const std::shared_ptr<Material>& sharedMaterial() const { return sharedMaterial_; }

@@ -705,7 +705,7 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     return;
   }
   if (kind == "mesh") {
-    const std::shared_ptr<const Mesh> mesh = r.meshToDraw(item.far);
+    const std::shared_ptr<const Mesh> mesh = r.meshToDraw(item.lod);
     if (!mesh || mesh->indices.empty()) return;
     const Bounds b = mesh->bounds();
     const std::vector<Mat4>* bones = r.pose.empty() ? nullptr : &r.pose;

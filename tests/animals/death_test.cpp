@@ -264,7 +264,7 @@ TEST_F(DeathTest, EveryTemplateRunsOnTheGroundWithoutComplaint) {
     Renderer* r = o.getComponentInChildren<Renderer>();
     ASSERT_NE(r, nullptr) << k.kind;
     EXPECT_EQ(r->meshKind, "mesh") << k.kind;
-    const auto drawn = r->meshToDraw(false);
+    const auto drawn = r->meshToDraw(0);
     EXPECT_TRUE(drawn && !drawn->indices.empty()) << k.kind;
   }
   engine.runFor(2);

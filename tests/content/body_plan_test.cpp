@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "animals/Patrol.h"
 #include "content/AnimalPoser.h"
@@ -199,40 +200,31 @@ INSTANTIATE_TEST_SUITE_P(EverySpecies, ZonesOnTheDrawnBody, ::testing::ValuesIn(
 struct MeshCase {
   const char* species;
   bool male;
-  BodyDetail detail = BodyDetail::Near;
+  int level = 0;
 };
 
 class BodyMeshOf : public ::testing::TestWithParam<MeshCase> {};
 
 std::string meshCaseName(const ::testing::TestParamInfo<MeshCase>& info) {
   return std::string(info.param.species) + (info.param.male ? "_male" : "_female") +
-         (info.param.detail == BodyDetail::Far ? "_far" : "");
+         (info.param.level ? "_level" + std::to_string(info.param.level) : "");
 }
 
 TEST_P(BodyMeshOf, IsTheSameForASeedAndDiffersForAnother) {
   const MeshCase& c = GetParam();
-  const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
-  const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.detail);
-  const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male), c.detail);
+  const Mesh a = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.level);
+  const Mesh b = buildBodyMesh(makeBodyPlan(c.species, 7, c.male), c.level);
+  const Mesh other = buildBodyMesh(makeBodyPlan(c.species, 8, c.male), c.level);
   testing::expectSameMesh(a, b);
   EXPECT_TRUE(testing::meshesDiffer(a, other));
 }
 
-TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
-  const MeshCase& c = GetParam();
-  const BodyPlan plan = makeBodyPlan(c.species, 3, c.male);
-  const Mesh m = buildBodyMesh(plan, c.detail);
-  // Far meshes are light; near ones hold enough to look smooth through the scope.
-  if (c.detail == BodyDetail::Far)
-    EXPECT_LT(m.indices.size(), buildBodyMesh(plan).indices.size() / 3);
-  else
-    EXPECT_GT(m.indices.size(), 9000u);
-  // Closed and consistently wound, vertex by vertex (the flesh and every shell are one surface
-  // each); facing out with a good share of the body's box inside.
+// Closed and consistently wound, vertex by vertex (the flesh and every shell are one surface
+// each); facing out with a good share of the body's box inside; about the size of the animal
+// the plan describes (antlers may rise above it); bound to the plan's bones.
+void expectASoundBody(const BodyPlan& plan, const Mesh& m) {
   testing::expectClosedAndFacingOut(
       m, {testing::EdgeEnds::ByVertex, 0.5 * plan.size.x * plan.size.y * plan.size.z * 0.1, 0.99f, 1e-12f});
-
-  // About the size of the animal the plan describes (antlers may rise above it).
   const Bounds b = m.bounds();
   testing::expectSizeBetween(m, {plan.size.x * 0.5f, plan.size.y * 0.5f, plan.size.z * 0.65f},
                              {plan.size.x * 1.5f, plan.size.y + 0.7f, plan.size.z * 1.35f});
@@ -245,11 +237,78 @@ TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
   }
 }
 
+TEST_P(BodyMeshOf, IsClosedFacesOutAndFitsTheAnimal) {
+  const MeshCase& c = GetParam();
+  const BodyPlan plan = makeBodyPlan(c.species, 3, c.male);
+  const Mesh m = buildBodyMesh(plan, c.level);
+  // The full mesh holds enough to look smooth through the scope.
+  if (c.level == 0) {
+    EXPECT_GT(m.indices.size(), 9000u);
+  }
+  expectASoundBody(plan, m);
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySpecies, BodyMeshOf,
                          ::testing::Values(MeshCase{"deer", true}, MeshCase{"deer", false}, MeshCase{"doe", false},
                                            MeshCase{"boar", true}, MeshCase{"bear", true}, MeshCase{"wolf", true},
-                                           MeshCase{"cow", false}, MeshCase{"deer", true, BodyDetail::Far},
-                                           MeshCase{"boar", true, BodyDetail::Far}, MeshCase{"cow", false, BodyDetail::Far}),
+                                           MeshCase{"cow", false}, MeshCase{"deer", true, 2}, MeshCase{"boar", true, 4},
+                                           MeshCase{"cow", false, kBodyLevels - 1}),
+                         meshCaseName);
+
+// Every lighter level of every species: as sound a body as the full one, no heavier than the
+// level before (the coarsest a small share of the full mesh), its flesh made of the full flesh's own vertices (so the same bones and coat), and its
+// surface within kBodyLevelReach times its error of the full one both ways: the full mesh's
+// points lie near it (no thin part, a tail or a tine, drawn in), and it bulges nowhere away from
+// the full mesh. Sampled, to keep it quick.
+class BodyLevelsOf : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(BodyLevelsOf, AreSoundLighterAndStayWithinTheirErrorOfTheFullMesh) {
+  const MeshCase& c = GetParam();
+  const BodyPlan plan = makeBodyPlan(c.species, 5, c.male);
+  const std::shared_ptr<const Mesh> full = bodyMeshFor(plan);
+  BodyPlan fleshOnly = plan;
+  fleshOnly.shells.clear();
+  const Mesh fullFlesh = buildBodyMesh(fleshOnly);
+  std::map<std::tuple<float, float, float>, const Mesh::Vertex*> fleshVertices;
+  for (const Mesh::Vertex& v : fullFlesh.vertices) fleshVertices[{v.position.x, v.position.y, v.position.z}] = &v;
+  size_t previous = full->indices.size();
+  float previousError = 0;
+  for (int level = 1; level < kBodyLevels; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::shared_ptr<const Mesh> m = bodyMeshFor(plan, level);
+    expectASoundBody(plan, *m);
+    EXPECT_LE(m->indices.size(), previous);
+    previous = m->indices.size();
+    const float error = bodyLevelError(plan, level);
+    EXPECT_GT(error, previousError * 1.5f);
+    previousError = error;
+    for (const Mesh::Vertex& v : buildBodyMesh(fleshOnly, level).vertices) {
+      const auto found = fleshVertices.find({v.position.x, v.position.y, v.position.z});
+      ASSERT_NE(found, fleshVertices.end()) << "a vertex the full flesh does not have";
+      EXPECT_EQ(v.bones, found->second->bones);
+      EXPECT_EQ(v.weights, found->second->weights);
+      EXPECT_EQ(v.color, found->second->color);
+    }
+    float toLevel = 0, toFull = 0;
+    for (size_t i = 0; i < full->vertices.size(); i += 13)
+      toLevel = std::max(toLevel, testing::distanceToSurface(*m, full->vertices[i].position));
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3 * 7) {
+      const Vec3 centre = (m->vertices[m->indices[i]].position + m->vertices[m->indices[i + 1]].position +
+                           m->vertices[m->indices[i + 2]].position) / 3.0f;
+      toFull = std::max(toFull, testing::distanceToSurface(*full, centre));
+    }
+    EXPECT_LE(toLevel, error * kBodyLevelReach);
+    EXPECT_LE(toFull, error * kBodyLevelReach);
+  }
+  // A distant animal costs a small share of a near one.
+  EXPECT_LT(previous, full->indices.size() / 6);
+  EXPECT_EQ(bodyLevelErrors(plan).size(), static_cast<size_t>(kBodyLevels - 1));
+  EXPECT_EQ(bodyLevelErrors(plan).back(), bodyLevelError(plan, kBodyLevels - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySpecies, BodyLevelsOf,
+                         ::testing::Values(MeshCase{"deer", true}, MeshCase{"doe", false}, MeshCase{"boar", true},
+                                           MeshCase{"bear", true}, MeshCase{"wolf", true}, MeshCase{"cow", false}),
                          meshCaseName);
 
 TEST(BodyPlanTest, OnlyAMaleDeerCarriesAntlersAndOnlyTheBoarTusks) {

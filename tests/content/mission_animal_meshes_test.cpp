@@ -1,6 +1,6 @@
 // The meshes of a mission's animals made during the loading panel: the looks listed are the
-// animals the mission places (and the grazers of the preview it opens on), one mesh (or a wanted hunt's poster) is made a frame, and nothing
-// is made without a window.
+// animals the mission places (and the grazers of the preview it opens on), one mesh (a level of
+// detail of one, or a wanted hunt's poster) is made a frame, and nothing is made without a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/AnimalPoser.h"
+#include "content/BodyMesh.h"
 #include "content/MissionAnimalMeshes.h"
 #include "content/PlayScene.h"
 #include "content/WantedPosters.h"
@@ -80,7 +81,7 @@ TEST(MissionAnimalMeshes, ListsTheAnimalsTheMissionPlaces) {
 TEST(MissionAnimalMeshes, MakesOneMeshAFrameInAWindowAndNoneWithout) {
   GameManager::resetForNewProcess();
   GameManager::Instance().CurrentLevelNumber = 3;
-  const size_t meshes = 2 * missionAnimalLooks(gameData()->nearestMission(3)).size();  // near and far
+  const size_t meshes = kBodyLevels * missionAnimalLooks(gameData()->nearestMission(3)).size();  // every level of each
   auto step = missionAnimalMeshesStep(gameData());
   Engine headless;
   EXPECT_TRUE(step(headless));
@@ -92,14 +93,14 @@ TEST(MissionAnimalMeshes, MakesOneMeshAFrameInAWindowAndNoneWithout) {
     while (!step(windowed) && calls < 100) ++calls;
     EXPECT_EQ(calls, meshes);
   }
-  // A wanted hunt: the target's two meshes, then its poster, drawn before the briefing shows it.
+  // A wanted hunt: the target's meshes, then its poster, drawn before the briefing shows it.
   GameManager::Instance().CurrentLevelNumber = 0;
   GameManager::Instance().CurrentWantedLevelNumber = 4;
   const auto poster = wantedPosterSprite(wantedLook(*gameData()->nearestMission(0, 4).target));
   EXPECT_TRUE(poster->texture()->pending());
   size_t calls = 1;
   while (!step(windowed) && calls < 100) ++calls;
-  EXPECT_EQ(calls, 3u);
+  EXPECT_EQ(calls, static_cast<size_t>(kBodyLevels) + 1);
   EXPECT_FALSE(poster->texture()->pending());
 }
 

@@ -1,6 +1,8 @@
 // Transforms, lookups, instantiation and handles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine.h"
 #include "platform/layers.h"
 #include "platform/log.h"
@@ -215,6 +217,20 @@ TEST(Maths, EngineConventions) {
   Vec3 f = lookRotation({1, 0, 0}) * axis::forward;
   expectNear(f, {1, 0, 0});
   expectNear(lookRotation({0, 0, 1}) * axis::right, {1, 0, 0});
+}
+
+TEST(Maths, DistanceToATriangleFromEachOfItsRegions) {
+  // The triangle (0,0,0) (2,0,0) (0,2,0): the nearest point is on its face, an edge or a corner.
+  const Vec3 a(0, 0, 0), b(2, 0, 0), c(0, 2, 0);
+  struct Case {
+    const char* region;
+    Vec3 point;
+    float distance;
+  } cases[] = {{"face", {0.5f, 0.5f, 3}, 3},      {"corner a", {-1, -1, 0}, std::sqrt(2.0f)},
+               {"corner b", {3, -1, 1}, std::sqrt(3.0f)}, {"corner c", {-1, 4, 0}, std::sqrt(5.0f)},
+               {"edge ab", {1, -2, 0}, 2},          {"edge ac", {-3, 1, 4}, 5},
+               {"edge bc", {2, 2, 0}, std::sqrt(2.0f)}, {"on the face", {0.5f, 1, 0}, 0}};
+  for (const Case& k : cases) EXPECT_NEAR(distanceToTriangle(k.point, a, b, c), k.distance, 1e-5f) << k.region;
 }
 
 // One by one, each child would scan and shift its parent's list: minutes at this size, past the

@@ -236,15 +236,15 @@ TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledCulledByTheirBoxAndLightWhe
   FrameDescription f = describeFrame(engine);
   ASSERT_EQ(namesOf(f.cameras[0].opaque), std::vector<std::string>{"made"});
   EXPECT_EQ(f.cameras[0].opaque[0].model, o.transform().localToWorldMatrix());
-  EXPECT_FALSE(f.cameras[0].opaque[0].far) << "no far mesh to draw";
+  EXPECT_EQ(f.cameras[0].opaque[0].lod, 0) << "no lighter level to draw";
 
   // A mesh made on first draw: the description of the frame (all a headless run does) never
-  // makes it; what draws it asks for the near or far one.
+  // makes it; what draws it asks for the level it draws.
   int made = 0;
   GameObject& lazy = engine.createObject("lazy");
   lazy.transform().setPosition({1, 0, 12});
   Renderer& l = lazy.addComponent<Renderer>("mesh");
-  l.makeMesh = [&made, tri](bool) {
+  l.makeMesh = [&made, tri](int) {
     ++made;
     return tri;
   };
@@ -252,27 +252,47 @@ TEST(FrameDescription, CodeMadeMeshesAreDrawnUnscaledCulledByTheirBoxAndLightWhe
   f = describeFrame(engine);
   EXPECT_EQ(namesOf(f.cameras[0].opaque), (std::vector<std::string>{"made", "lazy"}));
   EXPECT_EQ(made, 0);
-  EXPECT_EQ(l.meshToDraw(false), tri);
+  EXPECT_EQ(l.meshToDraw(0), tri);
   EXPECT_EQ(made, 1);
   engine.destroy(lazy);
   engine.step();
 
-  // With a far mesh: drawn where the box shows small, also at the same distance when the view
-  // is wide, but not through a narrow (zoomed) one.
-  r.farMesh = tri;
-  r.farMeshBelowPixels = 100;
+  // Lighter levels whose error shows under half a pixel of the 3D view: at quality 1 (a view
+  // 720 * 0.8 pixels high, 60 degrees) a metre 10 m away spans 49.9 pixels, so an error of
+  // 0.01 m becomes small enough from about 10 m on. A narrow (zoomed) view, a larger object and
+  // a finer preset keep finer levels; a coarser preset's smaller view takes coarser ones sooner.
+  auto level1 = std::make_shared<Mesh>(*tri), level2 = std::make_shared<Mesh>(*tri);
+  r.lodMeshes = {level1, level2};
+  r.lodErrors = {0.01f, 0.02f, 0.04f};
   r.localBounds = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
   struct Case {
     float z, fieldOfView;
-    bool far;
-  } cases[] = {{3, 60, false}, {60, 60, true}, {60, 5, false}};
+    int quality;
+    float scale;
+    int level;
+  } cases[] = {{5, 60, 1, 1, 0},  {15, 60, 1, 1, 1}, {30, 60, 1, 1, 2}, {60, 60, 1, 1, 3}, {60, 5, 1, 1, 0},
+               {35, 60, 1, 1, 2}, {35, 60, 0, 1, 3}, {22, 60, 1, 1, 2}, {22, 60, 2, 1, 1}, {35, 60, 1, 2, 1},
+               {9, 60, 1, 1, 0}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("at " + std::to_string(c.z) + " m, field of view " + std::to_string(c.fieldOfView) + ", quality " +
+                 std::to_string(c.quality) + ", scale " + std::to_string(c.scale));
     o.transform().setPosition({0, 0, c.z});
+    o.transform().setLocalScale(Vec3(c.scale));
     cam.fieldOfView = c.fieldOfView;
+    engine.service<QualitySettings>().setQualityLevel(c.quality);
     f = describeFrame(engine);
-    ASSERT_EQ(f.cameras[0].opaque.size(), 1u) << c.z;
-    EXPECT_EQ(f.cameras[0].opaque[0].far, c.far) << "at " << c.z << " m, field of view " << c.fieldOfView;
+    ASSERT_EQ(f.cameras[0].opaque.size(), 1u);
+    EXPECT_EQ(f.cameras[0].opaque[0].lod, c.level);
   }
+  // A level without a mesh of its own draws the full one; makeMesh is asked for the level.
+  EXPECT_EQ(r.meshToDraw(1), level1);
+  EXPECT_EQ(r.meshToDraw(2), level2);
+  EXPECT_EQ(r.meshToDraw(3), tri);
+  EXPECT_EQ(r.meshToDraw(0), tri);
+  Renderer& lazyLevels = engine.createObject("lazy levels").addComponent<Renderer>("mesh");
+  lazyLevels.makeMesh = [level1, tri](int level) { return level == 1 ? level1 : tri; };
+  EXPECT_EQ(lazyLevels.meshToDraw(1), level1);
+  EXPECT_EQ(lazyLevels.meshToDraw(0), tri);
 }
 
 TEST(ParticleBurst, FollowsAFixedPathUnderGravityAndEnds) {
