@@ -12,6 +12,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,12 +144,34 @@ struct World {
 
   World() { filter.setIncludeFlags(kWalkableFlag); }
 
+  // The last few nearest-polygon answers: a charge plans from the animal to the hunter every
+  // frame and the hunter stands still, so the same point is asked for again and again. The mesh
+  // does not change between builds, so an answer holds until the next build.
+  struct NearestAnswer {
+    Vec3 point{0}, halfExtents{0};
+    uint64_t generation = 0;  // 0: empty (generations start at 1)
+    bool found = false;
+    dtPolyRef ref = 0;
+    Vec3 out{0};
+  };
+  mutable std::array<NearestAnswer, 4> nearestAnswers{};
+  mutable size_t nextAnswer = 0;
+
   bool nearest(const Vec3& p, const Vec3& halfExtents, dtPolyRef& ref, Vec3& out) const {
+    for (const NearestAnswer& a : nearestAnswers)
+      if (a.generation == generation && a.point == p && a.halfExtents == halfExtents) {
+        ref = a.ref;
+        if (a.found) out = a.out;
+        return a.found;
+      }
     float pt[3];
     ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(&p.x, &halfExtents.x, &filter, &ref, pt)) || !ref) return false;
-    out = Vec3(pt[0], pt[1], pt[2]);
-    return true;
+    const bool found = !dtStatusFailed(query->findNearestPoly(&p.x, &halfExtents.x, &filter, &ref, pt)) && ref;
+    if (found) out = Vec3(pt[0], pt[1], pt[2]);
+    NearestAnswer& a = nearestAnswers[nextAnswer];
+    nextAnswer = (nextAnswer + 1) % nearestAnswers.size();
+    a = {p, halfExtents, generation, found, ref, found ? out : Vec3(0)};
+    return found;
   }
   bool snapNear(const Vec3& p, dtPolyRef& ref, Vec3& out) const {
     return nearest(p, Vec3(NavigationWorld::kQueryReachHorizontal, NavigationWorld::kQueryReachVertical, NavigationWorld::kQueryReachHorizontal), ref, out);

@@ -229,6 +229,34 @@ TEST(NavigationBuild, ObstacleVolumesCarveTheGroundTheyStandOn) {
   }
 }
 
+// The same questions asked again, in turn and after rebuilds of the one world: the answers follow
+// the mesh of the moment, never an earlier one.
+TEST(NavigationBuild, RepeatedQueriesFollowTheMeshOfTheMoment) {
+  Engine engine;
+  auto& world = engine.service<NavigationWorld>();
+  const TerrainData flat = makeHillTerrain(33, 32, 0);
+  const Vec3 covered(16, 0, 16), open(6, 0, 6);
+  const NavObstacle block{covered + Vec3(0, 1.5f, 0), Vec3(3, 2, 3), identityRotation()};
+  const struct {
+    bool withBlock;
+    bool coveredWalkable;
+  } builds[] = {{false, true}, {true, false}, {false, true}};
+  for (const auto& b : builds) {
+    SCOPED_TRACE(b.withBlock ? "with the block" : "without it");
+    ASSERT_TRUE(world.build(flat, b.withBlock ? std::span<const NavObstacle>(&block, 1) : std::span<const NavObstacle>()));
+    // Few enough different questions that every one is asked again while still remembered.
+    for (int round = 0; round < 3; ++round) {
+      Vec3 onMesh;
+      EXPECT_EQ(world.samplePosition(covered, 0.2f, onMesh), b.coveredWalkable);
+      NavPath path;
+      EXPECT_EQ(world.calculatePath(open, covered, path), b.coveredWalkable);
+      if (b.coveredWalkable) {
+        EXPECT_LE(horizontalDistance(path.corners.back(), covered), NavigationWorld::kQueryReachHorizontal);
+      }
+    }
+  }
+}
+
 TEST(NavigationBuild, QueriesBeforeABuildAreRefused) {
   Engine engine;
   LogCapture log;
