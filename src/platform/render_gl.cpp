@@ -77,6 +77,7 @@ class GlBackend final : public OpenGlRenderBackend {
     std::weak_ptr<const TerrainData> data;
     std::vector<TerrainChunk> chunks;
     std::optional<float> waterLevel;
+    GpuMesh water;  // the water's grid over this ground, without the cells the ground hides
   };
   // The camera being drawn, for the terrain's choice of chunks.
   struct TerrainView {
@@ -667,6 +668,8 @@ GlBackend::TerrainMesh* GlBackend::terrainMesh(const Renderer& renderer) {
       c.bounds = Bounds::fromMinMax(min, max);
       t.chunks.push_back(std::move(c));
     }
+  // The water's swell lifts it a few centimetres: cells whose ground stays above that are left out.
+  if (t.waterLevel) t.water = GpuMesh(gl::buildWaterGrid(gl::kWaterGridCells, &d, *t.waterLevel, 0.2f, kSteps.back()));
   auto [pos, inserted] = terrains_.insert_or_assign(data.get(), std::move(t));
   return &pos->second;
 }
@@ -697,10 +700,10 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
       return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
     });
     for (const ChunkDraw& c : chunkOrder_) out.push_back({c.mesh, item.model, item.color, false});
-    if (t->waterLevel && r.terrain) {
+    if (t->waterLevel && r.terrain && t->water.valid()) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
-      water_.add(item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size)));
+      water_.add(item.model * glm::translate(Mat4(1), centre) * glm::scale(Mat4(1), Vec3(d.size, 1, d.size)), &t->water);
     }
     return;
   }

@@ -75,6 +75,13 @@ MeshData buildTerrainChunk(const TerrainData& terrain, float waterLevel, int x0,
 // The water surface height above the data's origin: the material's "_WaterLevel", else a little
 // above the lowest ground (nothing when the ground is flat).
 std::optional<float> terrainWaterLevel(const TerrainData& terrain, const Material* material);
+// The water surface: a grid `cells` across over the unit plane (x-z, centred, facing up). Over
+// a terrain (the plane stretched over its square at `waterLevel`), only the cells where some
+// ground within `sampleReach` samples of the cell comes within `clearance` metres of the water:
+// elsewhere the ground stands above the water all over and hides it (the ground is drawn from
+// samples at most `sampleReach` apart, never lower than the lowest of them).
+MeshData buildWaterGrid(int cells, const TerrainData* terrain = nullptr, float waterLevel = 0, float clearance = 0,
+                        int sampleReach = 1);
 
 // One mesh on the GPU (position, normal, uv, colour; a code-made Mesh also its bones and weights).
 class GpuMesh {

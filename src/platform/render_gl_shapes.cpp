@@ -280,6 +280,39 @@ MeshData buildTerrainChunk(const TerrainData& t, float waterLevel, int x0, int z
   return m;
 }
 
+MeshData buildWaterGrid(int cells, const TerrainData* t, float waterLevel, float clearance, int sampleReach) {
+  MeshData m;
+  cells = std::max(cells, 1);
+  const bool overGround = t && t->valid();
+  const float samplesPerCell = overGround ? static_cast<float>(t->resolution - 1) / static_cast<float>(cells) : 0;
+  // Vertices made as the cells kept first use them, so that neighbours stay together.
+  std::vector<int64_t> made(static_cast<size_t>(cells + 1) * (cells + 1), -1);
+  const auto vertex = [&](int x, int z) {
+    int64_t& id = made[static_cast<size_t>(z) * (cells + 1) + x];
+    if (id < 0) {
+      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
+      id = m.addVertex({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, {u, v}});
+    }
+    return static_cast<uint32_t>(id);
+  };
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x) {
+      if (overGround) {
+        const int sx0 = static_cast<int>(std::floor(static_cast<float>(x) * samplesPerCell)) - sampleReach;
+        const int sx1 = static_cast<int>(std::ceil(static_cast<float>(x + 1) * samplesPerCell)) + sampleReach;
+        const int sz0 = static_cast<int>(std::floor(static_cast<float>(z) * samplesPerCell)) - sampleReach;
+        const int sz1 = static_cast<int>(std::ceil(static_cast<float>(z + 1) * samplesPerCell)) + sampleReach;
+        float lowest = 1e30f;
+        for (int sz = sz0; sz <= sz1; ++sz)
+          for (int sx = sx0; sx <= sx1; ++sx) lowest = std::min(lowest, t->sample(sx, sz));
+        if (lowest > waterLevel + clearance) continue;
+      }
+      m.addTriangle(vertex(x, z), vertex(x + 1, z), vertex(x + 1, z + 1));
+      m.addTriangle(vertex(x, z), vertex(x + 1, z + 1), vertex(x, z + 1));
+    }
+  return m;
+}
+
 // ---- GPU meshes and textures
 
 GpuMesh::GpuMesh(const MeshData& data) {

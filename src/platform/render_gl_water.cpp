@@ -57,24 +57,6 @@ void main() {
 }
 )";
 
-// The unit plane (x-z, facing up) in cells across: a water surface spans the whole valley, and the
-// swell and fog worked out per vertex need vertices along it.
-MeshData waterGrid(int cells) {
-  MeshData m;
-  for (int z = 0; z <= cells; ++z)
-    for (int x = 0; x <= cells; ++x) {
-      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
-      m.addVertex({{u - 0.5f, 0, v - 0.5f}, {0, 1, 0}, {u, v}});
-    }
-  const auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
-  for (int z = 0; z < cells; ++z)
-    for (int x = 0; x < cells; ++x) {
-      m.addTriangle(at(x, z), at(x + 1, z), at(x + 1, z + 1));
-      m.addTriangle(at(x, z), at(x + 1, z + 1), at(x, z + 1));
-    }
-  return m;
-}
-
 }  // namespace
 
 bool WaterSurfaces::init(std::string& error) {
@@ -83,7 +65,9 @@ bool WaterSurfaces::init(std::string& error) {
     error = "the water's shader does not build";
     return false;
   }
-  grid_ = GpuMesh(waterGrid(48));
+  // A water surface spans the whole valley, and the swell and fog worked out per vertex need
+  // vertices along it.
+  grid_ = GpuMesh(buildWaterGrid(kWaterGridCells));
   return true;
 }
 
@@ -106,10 +90,11 @@ void WaterSurfaces::draw(const SceneUniforms& scene, double time, FrameDrawCount
   program.set("uTime", static_cast<float>(std::fmod(std::max(time, 0.0), 3600.0)));
   program.set("uWaterColor", Vec4(0.20f, 0.36f, 0.46f, 0.78f));
   glDisable(GL_CULL_FACE);
-  for (const Mat4& w : surfaces_) {
-    program.set("uModel", w);
-    grid_.draw();
-    addDrawCounts(counts, "water", {1, grid_.indexCount() / 3, grid_.vertexCount()});
+  for (const Surface& w : surfaces_) {
+    const GpuMesh& grid = w.grid ? *w.grid : grid_;
+    program.set("uModel", w.model);
+    grid.draw();
+    addDrawCounts(counts, "water", {1, grid.indexCount() / 3, grid.vertexCount()});
   }
   glEnable(GL_CULL_FACE);
 }

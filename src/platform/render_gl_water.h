@@ -17,12 +17,15 @@ namespace hunter::gl {
 // The water's shader for the scene's rim, fog and thermal view.
 ShaderSources waterShader(const SceneUniforms& scene);
 
+// Cells across the water's grid.
+inline constexpr int kWaterGridCells = 48;
+
 class WaterSurfaces {
  public:
   bool init(std::string& error);
   void clear() { surfaces_.clear(); }
-  // A unit plane (x-z, centred) under `model`.
-  void add(const Mat4& model) { surfaces_.push_back(model); }
+  // A unit plane (x-z, centred) under `model`: `grid` (the cells of it to draw), or all of it.
+  void add(const Mat4& model, const GpuMesh* grid = nullptr) { surfaces_.push_back({model, grid}); }
   // With blending on and depth writes off; `time` in seconds. Counted as "water" into `counts`
   // when given.
   void draw(const SceneUniforms& scene, double time, FrameDrawCounts* counts = nullptr);
@@ -32,7 +35,11 @@ class WaterSurfaces {
  private:
   ProgramSet programs_;  // by the scene's rim, fog and thermal view
   GpuMesh grid_;
-  std::vector<Mat4> surfaces_;
+  struct Surface {
+    Mat4 model;
+    const GpuMesh* grid;  // null: grid_
+  };
+  std::vector<Surface> surfaces_;
 };
 
 }  // namespace hunter::gl

@@ -1,11 +1,15 @@
 // The terrain is drawn in chunks at three levels of detail: every level's surface lies on the
 // height grid's own samples, the chunks tile the whole grid (a ragged last row included), and
 // each edge carries a skirt hanging straight down by the depth asked for, so a neighbour drawn
-// at another level leaves no gap to see through.
+// at another level leaves no gap to see through. The water's grid over the ground keeps the
+// cells the ground does not hide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/render_gl_internal.h"
 #include "platform/terrain.h"
@@ -72,6 +76,48 @@ TEST(TerrainChunksTile, TheWholeGridAndNothingOutsideIt) {
     }
   EXPECT_NEAR(area, 80.0 * 80.0, 1e-2);
   EXPECT_TRUE(gl::buildTerrainChunk(t, -100, 40, 0, 16, 1, 1).vertices.empty()) << "a chunk past the grid's end";
+}
+
+// The water's grid over a terrain keeps the cells where the ground comes near the water and no
+// others: every point of ground below the water (and the swell's clearance) lies under a kept
+// cell, a valley whose hills stand well above the water leaves most cells out, ground all above
+// it leaves none, and without ground (or ground all under water) the whole grid is kept.
+TEST(WaterGrid, KeepsTheCellsWhereTheGroundComesNearTheWater) {
+  const TerrainData t = makeHillTerrain(65, 128, 12, 0.03f, {-64, 0, -64});
+  const float level = t.minHeight() + 0.2f * (t.maxHeight() - t.minHeight()), clearance = 0.2f;
+  constexpr int cells = 24;
+  const gl::MeshData m = gl::buildWaterGrid(cells, &t, level, clearance, 2);
+  std::set<std::pair<int, int>> kept;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    Vec2 centre(0);
+    for (int k = 0; k < 3; ++k) centre += Vec2(m.vertices[m.indices[i + k]].position.x, m.vertices[m.indices[i + k]].position.z);
+    centre /= 3.0f;
+    kept.insert({static_cast<int>(std::floor((centre.x + 0.5f) * cells)), static_cast<int>(std::floor((centre.y + 0.5f) * cells))});
+  }
+  for (const gl::Vertex& v : m.vertices) {
+    EXPECT_EQ(v.position.y, 0);
+    EXPECT_EQ(v.normal, Vec3(0, 1, 0));
+  }
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), static_cast<size_t>(cells * cells) / 2) << "most of the valley stands above the water";
+  EXPECT_EQ(m.indices.size(), kept.size() * 6) << "two triangles a kept cell";
+  const float cell = t.cellSize();
+  for (int z = 0; z < t.resolution; ++z)
+    for (int x = 0; x < t.resolution; ++x) {
+      if (t.sample(x, z) > level + clearance) continue;
+      // A sample on a cell's edge belongs to the cells on both sides: one of them is enough.
+      const float u = static_cast<float>(x) * cell / t.size * cells, v = static_cast<float>(z) * cell / t.size * cells;
+      bool covered = false;
+      for (int cz : {static_cast<int>(std::floor(v)) - 1, static_cast<int>(std::floor(v))})
+        for (int cx : {static_cast<int>(std::floor(u)) - 1, static_cast<int>(std::floor(u))})
+          covered = covered || kept.count({std::clamp(cx, 0, cells - 1), std::clamp(cz, 0, cells - 1)});
+      EXPECT_TRUE(covered) << "ground below the water at sample " << x << ", " << z << " has no water over it";
+    }
+  EXPECT_TRUE(gl::buildWaterGrid(cells, &t, t.minHeight() - 1, clearance, 2).indices.empty()) << "all the ground above";
+  EXPECT_EQ(gl::buildWaterGrid(cells, &t, t.maxHeight() + 1, clearance, 2).indices.size(), static_cast<size_t>(cells * cells * 6));
+  const gl::MeshData open = gl::buildWaterGrid(cells);
+  EXPECT_EQ(open.indices.size(), static_cast<size_t>(cells * cells * 6));
+  EXPECT_EQ(open.vertices.size(), static_cast<size_t>((cells + 1) * (cells + 1)));
 }
 
 }  // namespace
