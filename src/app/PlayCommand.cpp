@@ -8,6 +8,7 @@
 #include "app/Bot.h"
 #include "app/PlayRunner.h"
 #include "app/window_main.h"
+#include "content/MissionAnimalMeshes.h"
 #include "content/MissionLaunch.h"
 #include "content/GameScenes.h"
 #include "platform/input.h"
@@ -98,6 +99,11 @@ int playInWindow(const AppOptions& o, bool levelGiven) {
   w.start = [&, data, req](Engine& e) {
     if (levelGiven) {
       launchMission(e, data, req);
+      // No loading panel comes before a mission started here: its animals' meshes are made
+      // before the first frame instead of in the frames that first show each animal.
+      const SceneManager::PreparationStep meshes = missionAnimalMeshesStep(data);
+      while (!meshes(e)) {
+      }
     } else {
       registerGameScenes(e, data);
       if (o.startScene.empty())
