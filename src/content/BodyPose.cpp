@@ -180,9 +180,13 @@ std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& 
   const Vec3 pivot = plan.bone(Bone::Pelvis).joint;
   // Lying on its side, the body's middle rests half its width above the ground.
   const float drop = pose.sink * std::max(plan.body.centre.y - plan.size.x * 0.45f, 0.0f);
-  const Mat4 root = glm::translate(Mat4(1), pose.offset - Vec3(0, drop, 0)) * glm::translate(Mat4(1), pivot) *
-                    glm::rotate(Mat4(1), glm::radians(pose.roll), Vec3(0, 0, 1)) *
-                    glm::rotate(Mat4(1), glm::radians(pose.pitch), Vec3(1, 0, 0)) * glm::translate(Mat4(1), -pivot);
+  // Products with a translation or a rotation are taken with glm::translate and glm::rotate on
+  // the matrix itself, which work out only what the product changes.
+  Mat4 root = glm::translate(Mat4(1), pose.offset - Vec3(0, drop, 0));
+  root = glm::translate(root, pivot);
+  root = glm::rotate(root, glm::radians(pose.roll), Vec3(0, 0, 1));
+  root = glm::rotate(root, glm::radians(pose.pitch), Vec3(1, 0, 0));
+  root = glm::translate(root, -pivot);
   std::array<Mat4, kBoneCount> world{};
   std::array<Mat4, kBoneCount> skin;
   skin.fill(Mat4(1));
@@ -191,13 +195,13 @@ std::array<Mat4, kBoneCount> boneMatrices(const BodyPlan& plan, const BodyPose& 
     if (!(needed >> i & 1u)) continue;
     const BoneRest& b = plan.bones[static_cast<size_t>(i)];
     const Vec3& e = pose.turn[static_cast<size_t>(i)];
-    const Mat4 r = glm::rotate(Mat4(1), glm::radians(e.y), Vec3(0, 1, 0)) *
-                   glm::rotate(Mat4(1), glm::radians(e.x), Vec3(1, 0, 0)) *
-                   glm::rotate(Mat4(1), glm::radians(e.z), Vec3(0, 0, 1));
-    const Mat4 parent = b.parent < 0 ? root : world[static_cast<size_t>(b.parent)];
+    Mat4 r = glm::rotate(Mat4(1), glm::radians(e.y), Vec3(0, 1, 0));
+    r = glm::rotate(r, glm::radians(e.x), Vec3(1, 0, 0));
+    r = glm::rotate(r, glm::radians(e.z), Vec3(0, 0, 1));
+    const Mat4& parent = b.parent < 0 ? root : world[static_cast<size_t>(b.parent)];
     const Vec3 from = b.parent < 0 ? Vec3(0) : plan.bones[static_cast<size_t>(b.parent)].joint;
-    world[static_cast<size_t>(i)] = parent * glm::translate(Mat4(1), b.joint - from) * r;
-    if (wanted >> i & 1u) skin[static_cast<size_t>(i)] = world[static_cast<size_t>(i)] * glm::translate(Mat4(1), -b.joint);
+    world[static_cast<size_t>(i)] = glm::translate(parent, b.joint - from) * r;
+    if (wanted >> i & 1u) skin[static_cast<size_t>(i)] = glm::translate(world[static_cast<size_t>(i)], -b.joint);
   }
   return skin;
 }

@@ -427,6 +427,50 @@ Vec3 footAt(const BodyPlan& plan, const BodyPose& pose) {
   return Vec3(m[static_cast<size_t>(boneIndex(Bone::LowerBackLeft))] * Vec4(plan.bone(Bone::LowerBackLeft).joint * Vec3(1, 0, 1), 1));
 }
 
+// The bone matrices are the chain of products a bone's pose stands for: the body moved, rolled
+// and pitched about the pelvis, then each bone turned at its joint on its parent, from the body as
+// built. Worked out here the long way, for every gait part-way through, with only some bones
+// wanted too.
+TEST(BodyPoseTest, BoneMatricesAreTheChainOfTheirTurnsAndMoves) {
+  const auto turn = [](const Vec3& e) {
+    return glm::rotate(Mat4(1), glm::radians(e.y), Vec3(0, 1, 0)) * glm::rotate(Mat4(1), glm::radians(e.x), Vec3(1, 0, 0)) *
+           glm::rotate(Mat4(1), glm::radians(e.z), Vec3(0, 0, 1));
+  };
+  for (const char* species : {"deer", "bear"}) {
+    const BodyPlan plan = makeBodyPlan(species, 2, true);
+    for (Gait gait : {Gait::Idle, Gait::Walk, Gait::Run, Gait::Graze, Gait::Fear, Gait::Charge, Gait::Attack, Gait::Dead}) {
+      SCOPED_TRACE(std::string(species) + " gait " + std::to_string(static_cast<int>(gait)));
+      BodyPose pose = gaitPose(plan, gait, 0.37f);
+      // Rolled and pitched at once, so the order of the two shows.
+      pose.roll += 11;
+      pose.pitch -= 7;
+      const Vec3 pivot = plan.bone(Bone::Pelvis).joint;
+      const float drop = pose.sink * std::max(plan.body.centre.y - plan.size.x * 0.45f, 0.0f);
+      const Mat4 root = glm::translate(Mat4(1), pose.offset - Vec3(0, drop, 0)) * glm::translate(Mat4(1), pivot) *
+                        glm::rotate(Mat4(1), glm::radians(pose.roll), Vec3(0, 0, 1)) *
+                        glm::rotate(Mat4(1), glm::radians(pose.pitch), Vec3(1, 0, 0)) * glm::translate(Mat4(1), -pivot);
+      std::array<Mat4, kBoneCount> world{};
+      const auto all = boneMatrices(plan, pose);
+      const BoneSet some = boneBit(Bone::Head) | boneBit(Bone::Pelvis);
+      const auto few = boneMatrices(plan, pose, some);
+      for (int i = 0; i < kBoneCount; ++i) {
+        const BoneRest& b = plan.bones[static_cast<size_t>(i)];
+        const Mat4 parent = b.parent < 0 ? root : world[static_cast<size_t>(b.parent)];
+        const Vec3 from = b.parent < 0 ? Vec3(0) : plan.bones[static_cast<size_t>(b.parent)].joint;
+        world[static_cast<size_t>(i)] = parent * glm::translate(Mat4(1), b.joint - from) * turn(pose.turn[static_cast<size_t>(i)]);
+        const Mat4 skin = world[static_cast<size_t>(i)] * glm::translate(Mat4(1), -b.joint);
+        for (int c = 0; c < 4; ++c)
+          for (int r = 0; r < 4; ++r) {
+            EXPECT_NEAR(all[static_cast<size_t>(i)][c][r], skin[c][r], 1e-5f) << "bone " << i;
+            if (some >> i & 1u) {
+              EXPECT_EQ(few[static_cast<size_t>(i)][c][r], all[static_cast<size_t>(i)][c][r]) << "bone " << i;
+            }
+          }
+      }
+    }
+  }
+}
+
 TEST(BodyPoseTest, GaitsMoveTheRightParts) {
   const BodyPlan doe = makeBodyPlan("doe");
   const float stand = jointAt(doe, gaitPose(doe, Gait::Idle, 0.3f), Bone::Head).y;
