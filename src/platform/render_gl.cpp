@@ -67,15 +67,19 @@ class GlBackend final : public OpenGlRenderBackend {
   // every fourth) with the largest height error of each against the full grid: a chunk is drawn
   // at the coarsest level whose error stays under a pixel on screen, and not at all outside the
   // view. Far ground then costs a software rasteriser few triangles, and ground behind the
-  // camera none.
+  // camera none. The skirts under a chunk's edges are drawn only along neighbours at another
+  // level, where a crack could open.
   struct TerrainChunk {
     Bounds bounds;
     std::array<GpuMesh, 3> levels;
     std::array<float, 3> error{};  // metres
+    std::array<std::array<int, 5>, 3> indexCounts{};  // per level: grid, then each edge's skirt
+    int column = 0, row = 0;                          // in the terrain's grid of chunks
   };
   struct TerrainMesh {
     std::weak_ptr<const TerrainData> data;
     std::vector<TerrainChunk> chunks;
+    int columns = 0, rows = 0;
     std::optional<float> waterLevel;
     GpuMesh water;  // the water's grid over this ground, without the cells the ground hides
   };
@@ -96,7 +100,12 @@ class GlBackend final : public OpenGlRenderBackend {
     const std::vector<Mat4>* bones = nullptr;  // the pose of a skinned mesh
     Vec3 pivot{0};
     Vec3 size{1};
+    // A terrain chunk: its index counts (grid, then each edge's skirt) and the skirts to draw.
+    const std::array<int, 5>* chunkRanges = nullptr;
+    uint8_t skirts = 0;
   };
+  // Draws a part's mesh (of a terrain chunk, the grid and the skirts asked for); what it drew.
+  DrawCounts drawPart(const Part& p) const;
   struct UploadedMesh {
     std::weak_ptr<const Mesh> owner;
     GpuMesh mesh;
@@ -156,9 +165,11 @@ class GlBackend final : public OpenGlRenderBackend {
   struct ChunkDraw {
     float distance;        // from the camera to the chunk's box
     float centreDistance;  // to its centre
-    const GpuMesh* mesh;
+    const TerrainChunk* chunk;
+    size_t level;
   };
   std::vector<ChunkDraw> chunkOrder_;
+  std::vector<int> chunkLevels_;  // of every chunk of the terrain being drawn, row by row
   std::map<const Mesh*, UploadedMesh> meshes_;
   std::array<Mat4, Mesh::kMaxBones> bones_;
   GLuint emptyVao_ = 0;
@@ -635,10 +646,13 @@ GlBackend::TerrainMesh* GlBackend::terrainMesh(const Renderer& renderer) {
   constexpr std::array<int, 3> kSteps{1, 2, 4};
   const int cells = d.resolution - 1;
   const float cell = d.cellSize();
+  t.columns = t.rows = (cells + kChunkCells - 1) / kChunkCells;
   for (int z0 = 0; z0 < cells; z0 += kChunkCells)
     for (int x0 = 0; x0 < cells; x0 += kChunkCells) {
       const int x1 = std::min(x0 + kChunkCells, cells), z1 = std::min(z0 + kChunkCells, cells);
       TerrainChunk c;
+      c.column = x0 / kChunkCells;
+      c.row = z0 / kChunkCells;
       float lo = d.sample(x0, z0), hi = lo;
       for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
@@ -651,6 +665,7 @@ GlBackend::TerrainMesh* GlBackend::terrainMesh(const Renderer& renderer) {
       for (size_t l = 0; l < kSteps.size(); ++l) {
         const int step = kSteps[l];
         c.levels[l] = GpuMesh(gl::buildTerrainChunk(d, water, x0, z0, kChunkCells, step, skirt));
+        c.indexCounts[l] = gl::terrainChunkIndexCounts(x1 - x0, z1 - z0, step);
         // The coarse grid's height against every sample (bilinear within the coarse cell).
         float error = 0;
         for (int z = z0; z <= z1; ++z)
@@ -685,15 +700,19 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     const Vec3 offset(item.model[3]);  // the terrain's matrix is a translation
     const TerrainView& view = terrainView_;
     chunkOrder_.clear();
-    for (const TerrainChunk& c : t->chunks) {
+    // Every chunk's level, also of those out of view: the skirts of a chunk in view depend on
+    // its neighbours'.
+    chunkLevels_.assign(t->chunks.size(), 0);
+    for (size_t i = 0; i < t->chunks.size(); ++i) {
+      const TerrainChunk& c = t->chunks[i];
       const Bounds world{c.bounds.center + offset, c.bounds.extents};
-      if (!testPlanesAABB(view.planes, world)) continue;
       const float distance = glm::length(glm::max(glm::abs(view.position - world.center) - world.extents, Vec3(0)));
       size_t level = 0;
       while (level + 1 < c.levels.size() &&
              c.error[level + 1] * view.pixelsPerMetreAtOneMetre / std::max(view.orthographic ? 1.0f : distance, 1.0f) < 1.0f)
         ++level;
-      chunkOrder_.push_back({distance, glm::length(view.position - world.center), &c.levels[level]});
+      chunkLevels_[i] = static_cast<int>(level);
+      if (testPlanesAABB(view.planes, world)) chunkOrder_.push_back({distance, glm::length(view.position - world.center), &c, level});
     }
     // Nearest first: the ground in front then hides the ground and skirts behind it from the
     // depth test before they are shaded (a software rasteriser pays for every shaded pixel, and
@@ -701,7 +720,19 @@ void GlBackend::partsOf(const DrawItem& item, std::vector<Part>& out) {
     std::sort(chunkOrder_.begin(), chunkOrder_.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
       return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
     });
-    for (const ChunkDraw& c : chunkOrder_) out.push_back({c.mesh, item.model, item.color, false});
+    const auto levelAt = [&](int column, int row) {
+      return column < 0 || row < 0 || column >= t->columns || row >= t->rows
+                 ? -1
+                 : chunkLevels_[static_cast<size_t>(row) * static_cast<size_t>(t->columns) + static_cast<size_t>(column)];
+    };
+    for (const ChunkDraw& c : chunkOrder_) {
+      const TerrainChunk& k = *c.chunk;
+      Part part{&k.levels[c.level], item.model, item.color, false};
+      part.chunkRanges = &k.indexCounts[c.level];
+      part.skirts = gl::terrainSkirtsNeeded(static_cast<int>(c.level), levelAt(k.column, k.row - 1), levelAt(k.column, k.row + 1),
+                                            levelAt(k.column - 1, k.row), levelAt(k.column + 1, k.row));
+      out.push_back(part);
+    }
     if (t->waterLevel && r.terrain && t->water.valid()) {
       const TerrainData& d = *r.terrain;
       const Vec3 centre = d.origin + Vec3(d.size * 0.5f, *t->waterLevel, d.size * 0.5f);
@@ -748,7 +779,6 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
   const std::string group = !counts_ ? std::string() : item.renderer->meshKind == "terrain" ? "terrain"
                                                                                                : drawGroupOf(item.renderer->gameObject());
   for (const Part& p : parts) {
-    counted(group, *p.mesh);
     variant.skinned = p.bones && !p.bones->empty();
     variant.doubleSided = p.doubleSided;
     Program& program = useLit(variant);
@@ -760,10 +790,38 @@ void GlBackend::drawParts(const std::vector<Part>& parts, const DrawItem& item, 
     program.set("uColor", p.color);
     if (variant.skinned) setBones(program, *p.bones);
     if (p.doubleSided) glDisable(GL_CULL_FACE);
-    p.mesh->draw();
+    const DrawCounts drawn = drawPart(p);
+    if (counts_) counted(group, drawn);
     if (p.doubleSided) glEnable(GL_CULL_FACE);
   }
   if (variant.surface == LitVariant::Surface::Detail) glBindSampler(0, 0);
+}
+
+DrawCounts GlBackend::drawPart(const Part& p) const {
+  if (!p.chunkRanges) {
+    p.mesh->draw();
+    return {1, p.mesh->indexCount() / 3, p.mesh->vertexCount()};
+  }
+  // The grid, then each skirt asked for; neighbouring ranges in one.
+  const std::array<int, 5>& n = *p.chunkRanges;
+  std::array<GLsizei, 5> counts{}, firsts{};
+  GLsizei ranges = 0;
+  int64_t vertices = static_cast<int64_t>(n[1] / 6 + 1) * (n[3] / 6 + 1);  // the grid's samples
+  int first = 0;
+  for (size_t i = 0; i < n.size(); ++i) {
+    if (i == 0 || (p.skirts & (1u << (i - 1)))) {
+      if (ranges > 0 && firsts[static_cast<size_t>(ranges - 1)] + counts[static_cast<size_t>(ranges - 1)] == first)
+        counts[static_cast<size_t>(ranges - 1)] += n[i];
+      else
+        counts[static_cast<size_t>(ranges)] = n[i], firsts[static_cast<size_t>(ranges++)] = first;
+      if (i > 0) vertices += 2 * (n[i] / 6 + 1);  // an upper and a lower row along the edge
+    }
+    first += n[i];
+  }
+  p.mesh->drawRanges(counts.data(), firsts.data(), ranges);
+  int64_t triangles = 0;
+  for (GLsizei i = 0; i < ranges; ++i) triangles += counts[static_cast<size_t>(i)] / 3;
+  return {1, triangles, vertices};
 }
 
 LitVariant GlBackend::variantOf(const DrawItem& item, const Part& part) const {

@@ -5,6 +5,7 @@
 // (tests may, for the parts that need no GPU).
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,6 +73,15 @@ MeshData buildTerrain(const TerrainData& terrain, float waterLevel, int maxCells
 // where a neighbour is drawn with other samples.
 MeshData buildTerrainChunk(const TerrainData& terrain, float waterLevel, int x0, int z0, int cells, int step,
                            float skirt);
+// Where a chunk's triangles lie in its indices: its grid's first, then the skirt of each edge in
+// turn (south -z, north +z, west -x, east +x), for a chunk `cellsX` by `cellsZ` cells drawn at
+// every `step`-th sample. The counts of indices, grid first.
+enum TerrainEdge : uint8_t { kSouthEdge = 1, kNorthEdge = 2, kWestEdge = 4, kEastEdge = 8 };
+std::array<int, 5> terrainChunkIndexCounts(int cellsX, int cellsZ, int step);
+// The edges of a chunk drawn at `level` whose skirts must be drawn: those along a neighbour drawn
+// at another level (a neighbour at the same level shares the edge's vertices exactly, and none
+// stands beyond the terrain's own edge: -1, where a skirt would only be seen from outside).
+uint8_t terrainSkirtsNeeded(int level, int south, int north, int west, int east);
 // The water surface height above the data's origin: the material's "_WaterLevel", else a little
 // above the lowest ground (nothing when the ground is flat).
 std::optional<float> terrainWaterLevel(const TerrainData& terrain, const Material* material);
@@ -96,6 +106,8 @@ class GpuMesh {
   GpuMesh& operator=(const GpuMesh&) = delete;
 
   void draw() const;
+  // The index ranges (`counts[i]` indices from `firsts[i]`) in one call.
+  void drawRanges(const GLsizei* counts, const GLsizei* firsts, GLsizei ranges) const;
   // `instances` copies in one draw; the vertex array must be bound with the per-instance
   // attributes set up (see InstancedDrawer).
   void drawInstanced(GLsizei instances) const;

@@ -233,6 +233,19 @@ MeshData buildTerrain(const TerrainData& t, float waterLevel, int maxCellsPerSid
   return m;
 }
 
+std::array<int, 5> terrainChunkIndexCounts(int cellsX, int cellsZ, int step) {
+  step = std::max(step, 1);
+  // Samples along each side: every step-th, the last one always included.
+  const int nx = (std::max(cellsX, 0) + step - 1) / step + 1, nz = (std::max(cellsZ, 0) + step - 1) / step + 1;
+  return {6 * (nx - 1) * (nz - 1), 6 * (nx - 1), 6 * (nx - 1), 6 * (nz - 1), 6 * (nz - 1)};
+}
+
+uint8_t terrainSkirtsNeeded(int level, int south, int north, int west, int east) {
+  const auto differs = [level](int neighbour) { return neighbour >= 0 && neighbour != level; };
+  return static_cast<uint8_t>((differs(south) ? kSouthEdge : 0) | (differs(north) ? kNorthEdge : 0) |
+                              (differs(west) ? kWestEdge : 0) | (differs(east) ? kEastEdge : 0));
+}
+
 MeshData buildTerrainChunk(const TerrainData& t, float waterLevel, int x0, int z0, int cells, int step, float skirt) {
   MeshData m;
   if (!t.valid() || cells < 1 || step < 1) return m;
@@ -390,6 +403,16 @@ void GpuMesh::draw() const {
   if (!vao_) return;
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+}
+
+void GpuMesh::drawRanges(const GLsizei* counts, const GLsizei* firsts, GLsizei ranges) const {
+  if (!vao_ || ranges <= 0) return;
+  std::array<const void*, 8> offsets{};
+  ranges = std::min<GLsizei>(ranges, static_cast<GLsizei>(offsets.size()));
+  for (GLsizei i = 0; i < ranges; ++i)
+    offsets[static_cast<size_t>(i)] = reinterpret_cast<const void*>(static_cast<uintptr_t>(firsts[i]) * sizeof(uint32_t));
+  glBindVertexArray(vao_);
+  glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, offsets.data(), ranges);
 }
 
 void GpuMesh::drawInstanced(GLsizei instances) const {

@@ -1,15 +1,19 @@
 // The terrain is drawn in chunks at three levels of detail: every level's surface lies on the
 // height grid's own samples, the chunks tile the whole grid (a ragged last row included), and
 // each edge carries a skirt hanging straight down by the depth asked for, so a neighbour drawn
-// at another level leaves no gap to see through. The water's grid over the ground keeps the
+// at another level leaves no gap to see through (the skirts are drawn only there: neighbours at
+// one level share their edges exactly). The water's grid over the ground keeps the
 // cells the ground does not hide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/render_gl_internal.h"
 #include "platform/terrain.h"
@@ -54,6 +58,40 @@ TEST_P(TerrainChunks, LieOnTheGridWithSkirtsAtTheirEdges) {
   EXPECT_EQ(m.indices.size(), 3u * (2u * (perSide - 1) * (perSide - 1) + 4u * 2u * (perSide - 1)));
 }
 
+// Where each part of a chunk lies in its indices: the grid's triangles first, then each edge's
+// skirt in turn; a skirt's triangles all hang from its own edge.
+TEST_P(TerrainChunks, IndexCountsFindTheGridAndEachEdgesSkirt) {
+  const ChunkCase& c = GetParam();
+  const TerrainData t = makeHillTerrain(41, 80, 6, 0.05f, {-40, 2, -40});
+  const gl::MeshData m = gl::buildTerrainChunk(t, -100, c.x0, c.z0, 16, c.step, 3.5f);
+  const std::array<int, 5> counts = gl::terrainChunkIndexCounts(c.cellsAcross, c.cellsAcross, c.step);
+  int total = 0;
+  for (int n : counts) total += n;
+  ASSERT_EQ(static_cast<size_t>(total), m.indices.size());
+  const float cell = t.cellSize();
+  const float west = t.origin.x + static_cast<float>(c.x0) * cell, east = west + static_cast<float>(c.cellsAcross) * cell;
+  const float south = t.origin.z + static_cast<float>(c.z0) * cell, north = south + static_cast<float>(c.cellsAcross) * cell;
+  // On which edge a skirt triangle's corners all stand (x or z fixed at the edge).
+  const auto onEdge = [&](size_t first, int edge) {
+    for (size_t k = 0; k < 3; ++k) {
+      const Vec3 p = m.vertices[m.indices[first + k]].position;
+      const float along = edge < 2 ? p.z : p.x, at = edge == 0 ? south : edge == 1 ? north : edge == 2 ? west : east;
+      if (std::abs(along - at) > 1e-3f) return false;
+    }
+    return true;
+  };
+  size_t first = static_cast<size_t>(counts[0]);
+  for (int edge = 0; edge < 4; ++edge) {
+    for (size_t i = first; i < first + static_cast<size_t>(counts[edge + 1]); i += 3)
+      EXPECT_TRUE(onEdge(i, edge)) << "a triangle of edge " << edge << "'s skirt off that edge";
+    first += static_cast<size_t>(counts[edge + 1]);
+  }
+  for (size_t i = 0; i < static_cast<size_t>(counts[0]); ++i)
+    EXPECT_LT(m.indices[i], static_cast<uint32_t>((c.cellsAcross + c.step - 1) / c.step + 1) *
+                                static_cast<uint32_t>((c.cellsAcross + c.step - 1) / c.step + 1))
+        << "the grid's triangles use the grid's vertices only";
+}
+
 INSTANTIATE_TEST_SUITE_P(Chunks, TerrainChunks,
                          ::testing::Values(ChunkCase{"firstAtEverySample", 0, 0, 1, 16},
                                            ChunkCase{"middleAtEverySecond", 16, 16, 2, 16},
@@ -76,6 +114,48 @@ TEST(TerrainChunksTile, TheWholeGridAndNothingOutsideIt) {
     }
   EXPECT_NEAR(area, 80.0 * 80.0, 1e-2);
   EXPECT_TRUE(gl::buildTerrainChunk(t, -100, 40, 0, 16, 1, 1).vertices.empty()) << "a chunk past the grid's end";
+}
+
+// Skirts are drawn only along a neighbour drawn at another level; none along a neighbour at the
+// same level or past the terrain's edge (-1).
+TEST(TerrainSkirts, OnlyAlongNeighboursAtAnotherLevel) {
+  struct Case {
+    int level, south, north, west, east;
+    uint8_t skirts;
+  } cases[] = {{0, 0, 0, 0, 0, 0},
+               {0, 1, 0, 0, 0, gl::kSouthEdge},
+               {1, 0, 2, 1, 1, gl::kSouthEdge | gl::kNorthEdge},
+               {2, -1, -1, 2, 1, gl::kEastEdge},
+               {1, 2, 0, 2, 0, gl::kSouthEdge | gl::kNorthEdge | gl::kWestEdge | gl::kEastEdge},
+               {0, -1, -1, -1, -1, 0}};
+  for (const Case& k : cases)
+    EXPECT_EQ(gl::terrainSkirtsNeeded(k.level, k.south, k.north, k.west, k.east), k.skirts)
+        << "level " << k.level << " among " << k.south << " " << k.north << " " << k.west << " " << k.east;
+}
+
+// Neighbours at the same level share their edge exactly (the same points, heights, normals and
+// colours), so no crack opens between them where no skirt is drawn.
+TEST(TerrainSkirts, NeighboursAtOneLevelShareTheirEdge) {
+  const TerrainData t = makeHillTerrain(41, 80, 6, 0.05f, {-40, 2, -40});
+  for (int step : {1, 2, 4}) {
+    SCOPED_TRACE("every " + std::to_string(step) + " samples");
+    const gl::MeshData a = gl::buildTerrainChunk(t, -100, 0, 16, 16, step, 0);
+    const gl::MeshData east = gl::buildTerrainChunk(t, -100, 16, 16, 16, step, 0);
+    const gl::MeshData north = gl::buildTerrainChunk(t, -100, 0, 32, 16, step, 0);
+    const auto edge = [](const gl::MeshData& m, bool alongX, float at) {
+      std::vector<std::tuple<float, float, float, float, float, float, float>> out;
+      for (const gl::Vertex& v : m.vertices)
+        if (std::abs((alongX ? v.position.z : v.position.x) - at) < 1e-4f)
+          out.emplace_back(v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.color.r, v.color.g);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    const float cell = t.cellSize();
+    const float x = t.origin.x + 16 * cell, z = t.origin.z + 32 * cell;
+    ASSERT_FALSE(edge(a, false, x).empty());
+    EXPECT_EQ(edge(a, false, x), edge(east, false, x));
+    EXPECT_EQ(edge(a, true, z), edge(north, true, z));
+  }
 }
 
 // The water's grid over a terrain keeps the cells where the ground comes near the water and no
