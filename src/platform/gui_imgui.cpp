@@ -429,9 +429,8 @@ const PictureCells& HudLayer::Impl::cellsOf(const std::shared_ptr<Texture>& text
   return entry.cells;
 }
 
-// A large picture drawn by runs of cells: the see-through ones not at all, the ones of one
-// opaque colour filled, the other opaque ones without blending (what they write is what blending
-// them would), the rest as usual. False when
+// A large picture drawn by runs of cells: the see-through ones not at all, the opaque ones
+// without blending (what they write is what blending them would), the rest as usual. False when
 // the picture is not worth it (small, shrunk, or with no clear or opaque cell).
 bool HudLayer::Impl::drawByCells(const UiImage& image, ImTextureID texture, const Box& b, ImU32 color) {
   const std::shared_ptr<Texture>& t = image.sprite->texture();
@@ -446,31 +445,16 @@ bool HudLayer::Impl::drawByCells(const UiImage& image, ImTextureID texture, cons
                    ImVec2(static_cast<float>(r.x0) / tw, static_cast<float>(r.y0) / th),
                    ImVec2(static_cast<float>(r.x1) / tw, static_cast<float>(r.y1) / th), color);
   };
-  using Kind = PictureCells::Kind;
   const std::vector<PictureCells::Run> runs = grid.runs();
   const bool covers = opaque(color);
-  // A solid run shows its colour times the tint, which a fill reproduces to the bit only when one
-  // of the two is plain (black texels, or a white tint): otherwise it is drawn as an opaque run.
-  const bool whiteTint = (color | IM_COL32_A_MASK) == IM_COL32_WHITE;
-  const auto fillable = [&](const PictureCells::Run& r) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&r.rgba);
-    return covers && r.kind == Kind::Solid && (whiteTint || (c[0] == 0 && c[1] == 0 && c[2] == 0));
-  };
-  std::map<uint32_t, std::vector<Box>> fillsByColor;
-  for (const PictureCells::Run& r : runs)
-    if (fillable(r)) fillsByColor[r.rgba].push_back({ImVec2(x(r.x0), y(r.y0)), ImVec2(x(r.x1), y(r.y1))});
-  for (auto& [rgba, rects] : fillsByColor) {
-    const auto* c = reinterpret_cast<const uint8_t*>(&rgba);
-    fillRects(IM_COL32(c[0], c[1], c[2], 255), std::move(rects));
-  }
   if (covers) {
     list->AddCallback(&stopBlending, nullptr);
     for (const PictureCells::Run& r : runs)
-      if ((r.kind == Kind::Opaque || r.kind == Kind::Solid) && !fillable(r)) quad(r);
+      if (r.kind == PictureCells::Kind::Opaque) quad(r);
     list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   }
   for (const PictureCells::Run& r : runs)
-    if (r.kind == Kind::Mixed || !covers) quad(r);
+    if (r.kind == PictureCells::Kind::Mixed || !covers) quad(r);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/hud_picture_cells.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace hunter::gl {
 
@@ -16,27 +15,19 @@ PictureCells PictureCells::of(const Image& image, int cellSize) {
   out.columns_ = (image.width + cellSize - 1) / cellSize;
   out.rows_ = (image.height + cellSize - 1) / cellSize;
   out.kinds_.resize(static_cast<size_t>(out.columns_) * out.rows_);
-  out.colors_.resize(out.kinds_.size());
   for (int row = 0; row < out.rows_; ++row)
     for (int column = 0; column < out.columns_; ++column) {
       // The filter of a pixel inside the cell reads up to one texel past it on each side.
       const int x0 = std::max(0, column * cellSize - 1), x1 = std::min(image.width, (column + 1) * cellSize + 1);
       const int y0 = std::max(0, row * cellSize - 1), y1 = std::min(image.height, (row + 1) * cellSize + 1);
-      uint32_t first = 0;
-      std::memcpy(&first, &image.pixels[(static_cast<size_t>(y0) * image.width + x0) * 4], 4);
-      bool clear = true, opaque = true, solid = true;
+      bool clear = true, opaque = true;
       for (int y = y0; y < y1 && (clear || opaque); ++y)
         for (int x = x0; x < x1; ++x) {
-          const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-          uint32_t rgba = 0;
-          std::memcpy(&rgba, p, 4);
-          clear = clear && p[3] == 0;
-          opaque = opaque && p[3] == 255;
-          solid = solid && rgba == first;
+          const uint8_t a = image.pixels[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+          clear = clear && a == 0;
+          opaque = opaque && a == 255;
         }
-      const size_t i = static_cast<size_t>(row) * out.columns_ + column;
-      out.kinds_[i] = clear ? Kind::Clear : opaque && solid ? Kind::Solid : opaque ? Kind::Opaque : Kind::Mixed;
-      out.colors_[i] = out.kinds_[i] == Kind::Solid ? first : 0;
+      out.kinds_[static_cast<size_t>(row) * out.columns_ + column] = clear ? Kind::Clear : opaque ? Kind::Opaque : Kind::Mixed;
     }
   return out;
 }
@@ -47,10 +38,9 @@ std::vector<PictureCells::Run> PictureCells::runs() const {
     const int y0 = row * cellSize_, y1 = std::min(height_, y0 + cellSize_);
     for (int column = 0; column < columns_;) {
       const Kind kind = at(column, row);
-      const uint32_t color = colors_[static_cast<size_t>(row) * columns_ + column];
       int end = column + 1;
-      while (end < columns_ && at(end, row) == kind && colors_[static_cast<size_t>(row) * columns_ + end] == color) ++end;
-      if (kind != Kind::Clear) out.push_back({column * cellSize_, std::min(width_, end * cellSize_), y0, y1, kind, color});
+      while (end < columns_ && at(end, row) == kind) ++end;
+      if (kind != Kind::Clear) out.push_back({column * cellSize_, std::min(width_, end * cellSize_), y0, y1, kind});
       column = end;
     }
   }

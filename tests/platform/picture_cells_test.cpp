@@ -1,6 +1,5 @@
-// The HUD's picture cells: a cell is see-through, solid or opaque only when every pixel the
-// bilinear filter can read inside it is, one texel past its edges included; runs join neighbours
-// of one kind and colour.
+// The HUD's picture cells: a cell is see-through or opaque only when every pixel the bilinear
+// filter can read inside it is, one texel past its edges included; runs join neighbours of one kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +12,9 @@ namespace {
 
 using Kind = PictureCells::Kind;
 
-// A 16 x 8 picture of 4-texel cells: the left half clear, the right half opaque black, with one
-// texel of `alpha` and `red` at (x, y).
-Image picture(int x, int y, uint8_t alpha, uint8_t red = 0) {
+// A 16 x 8 picture of 4-texel cells: the left half clear, the right half opaque, with one texel
+// of `alpha` at (x, y).
+Image picture(int x, int y, uint8_t alpha) {
   Image img;
   img.width = 16;
   img.height = 8;
@@ -23,14 +22,13 @@ Image picture(int x, int y, uint8_t alpha, uint8_t red = 0) {
   for (int row = 0; row < 8; ++row)
     for (int column = 8; column < 16; ++column) img.pixels[(row * 16 + column) * 4 + 3] = 255;
   img.pixels[(y * 16 + x) * 4 + 3] = alpha;
-  img.pixels[(y * 16 + x) * 4] = red;
   return img;
 }
 
 struct CellCase {
   const char* name;
   int x, y;
-  uint8_t alpha, red;
+  uint8_t alpha;
   std::vector<Kind> top, bottom;  // the two rows of four cells
 };
 
@@ -38,7 +36,7 @@ class PictureCellsTest : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(PictureCellsTest, SortsEachCellByWhatItsFilterReads) {
   const CellCase& c = GetParam();
-  const PictureCells cells = PictureCells::of(picture(c.x, c.y, c.alpha, c.red), 4);
+  const PictureCells cells = PictureCells::of(picture(c.x, c.y, c.alpha), 4);
   ASSERT_EQ(cells.columns(), 4);
   ASSERT_EQ(cells.rows(), 2);
   for (int column = 0; column < 4; ++column) {
@@ -51,15 +49,13 @@ TEST_P(PictureCellsTest, SortsEachCellByWhatItsFilterReads) {
 INSTANTIATE_TEST_SUITE_P(
     Texels, PictureCellsTest,
     ::testing::Values(
-        CellCase{"halvesOnly", 0, 0, 0, 0, {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Solid},
-                 {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Solid}},
-        CellCase{"aFaintTexelInsideACell", 1, 1, 1, 0, {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Solid},
-                 {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Solid}},
-        CellCase{"aTexelOnACellsEdgeReachesTheCellBeyond", 1, 3, 9, 0, {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Solid},
-                 {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Solid}},
-        CellCase{"aHoleInTheOpaqueHalf", 14, 1, 254, 0, {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Mixed},
-                 {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Solid}},
-        CellCase{"anotherColourInTheOpaqueHalf", 12, 4, 255, 200, {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Opaque},
+        CellCase{"halvesOnly", 0, 0, 0, {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Opaque},
+                 {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Opaque}},
+        CellCase{"aFaintTexelInsideACell", 1, 1, 1, {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Opaque},
+                 {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Opaque}},
+        CellCase{"aTexelOnACellsEdgeReachesTheCellBeyond", 1, 3, 9, {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Opaque},
+                 {Kind::Mixed, Kind::Mixed, Kind::Mixed, Kind::Opaque}},
+        CellCase{"aHoleInTheOpaqueHalf", 14, 1, 254, {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Mixed},
                  {Kind::Clear, Kind::Mixed, Kind::Mixed, Kind::Opaque}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -73,10 +69,7 @@ TEST(PictureCells, RunsJoinNeighboursOfOneKindAndLeaveClearOnesOut) {
   EXPECT_EQ(runs[0].kind, Kind::Mixed);
   EXPECT_EQ(runs[1].x0, 12);
   EXPECT_EQ(runs[1].x1, 16);
-  EXPECT_EQ(runs[1].kind, Kind::Solid);
-  const auto* rgba = reinterpret_cast<const uint8_t*>(&runs[1].rgba);
-  EXPECT_EQ(rgba[0], 0);
-  EXPECT_EQ(rgba[3], 255) << "opaque black";
+  EXPECT_EQ(runs[1].kind, Kind::Opaque);
   EXPECT_EQ(runs[2].y0, 4);
   EXPECT_EQ(runs[2].y1, 8);
   EXPECT_TRUE(cells.worthCells());
