@@ -3,6 +3,7 @@
 #include "content/ConsentScene.h"
 #include "content/LoaderScene.h"
 #include "content/MainMenuScene.h"
+#include "content/ValleyImpostors.h"
 #include "platform/scenes.h"
 
 namespace hunter {
@@ -15,6 +16,7 @@ void registerGameScenes(Engine& engine, std::shared_ptr<const GameData> data) {
   scenes.addScene(std::string(kGameSceneNames[2]), [data](Engine& e) { buildMainMenuScene(e, *data); });
   scenes.addScene(std::string(kGameSceneNames[3]), [data](Engine& e) { buildPlayScene(e, *data); });
   scenes.setPreparation(kGameSceneNames[3], playScenePreparation(data));
+  scenes.setPreparation(kGameSceneNames[2], valleyImpostorPreparation());
 }
 
 }  // namespace hunter

@@ -179,7 +179,7 @@ void buildValleyObjects(Engine& engine, const Valley& valley, const std::vector<
     const auto [kind, variant] = key;
     auto& set = engine.createObject(kind == SceneryKind::Rock ? "Rocks" : "Trees", &props)
                     .addComponent<InstancedMeshes>(sceneryVariants(kind)[variant], scenery);
-    set.impostor = kind != SceneryKind::Rock;
+    set.impostor = drawnAsImpostor(kind);
     set.setInstances(std::move(instances));
   }
   // The hunting stands: their frames in one set and the parts around the hunter's head in another,

@@ -19,6 +19,8 @@ Mesh buildSceneryMesh(SceneryKind kind, uint32_t seed);
 
 // The shared variants of a kind, built on first use.
 const std::vector<std::shared_ptr<const Mesh>>& sceneryVariants(SceneryKind kind);
+// Whether the valley draws a kind as impostors far off (trees; rocks stay meshes).
+inline bool drawnAsImpostor(SceneryKind kind) { return kind != SceneryKind::Rock; }
 
 // A raised hunting stand of wooden boxes and posts, standing on y = 0 around its centre and
 // facing +z: its frame (four legs, the deck 4 m up, a ladder at the back) and the parts around

@@ -213,6 +213,9 @@ class RenderBackend {
   // surfaces) without drawing anything. Run after a scene switch, in the frame that built the
   // scene (a loading panel's last), so that the new scene's first frame has it all.
   virtual void prepare(const FrameDescription& frame) {}
+  // Makes the pictures an instanced set drawn as impostors shows of `mesh` (a software renderer
+  // takes tens of milliseconds for each mesh), for a loading panel to spread over its frames.
+  virtual void prepareImpostor(const std::shared_ptr<const Mesh>& mesh) {}
 };
 
 // Draws nothing; keeps a summary of the frames it was given, for tests and headless runs.

@@ -61,6 +61,10 @@ class GlBackend final : public OpenGlRenderBackend {
   DeviceUploads uploads() const override { return gl::deviceUploads(); }
   bool warmUp() override;
   void prepare(const FrameDescription& frame) override;
+  void prepareImpostor(const std::shared_ptr<const Mesh>& mesh) override {
+    instanced_.atlas(mesh);
+    bound_ = nullptr;  // the atlas is drawn with a program of its own
+  }
 
  private:
   // The terrain in square chunks, each at three levels of detail (every sample, every second,
