@@ -126,12 +126,11 @@ void Bot::hunt(Input& input) {
     GameObject& o = c->gameObject();
     if (!c->enabled() || !isZoneTag(o.tag())) continue;
     Patrol* animal = liveTargetOf(o);
-    if (!animal) continue;
+    if (!animal || !visible(*c)) continue;
     float d = glm::distance(eye, o.transform().position());
     float score = d + (o.compareTag("Head") ? 0.0f : 4.0f) - (animal->Attacker ? 200.0f : 0.0f);
     if (target_.get() == &o) score -= 15.0f;  // keep to the chosen zone while it stays good
-    // The sight ray only for a zone that would be chosen if seen: the cheapest test first.
-    if (score < bestScore && visible(*c)) {
+    if (score < bestScore) {
       bestScore = score;
       best = c;
     }
