@@ -568,9 +568,13 @@ std::shared_ptr<const Mesh> bodyMeshFor(const BodyPlan& plan, int level) {
   level = std::clamp(level, 0, kBodyLevels - 1);
   static std::map<std::tuple<std::string, uint32_t, bool, int>, std::shared_ptr<const Mesh>> built;
   auto& slot = built[{plan.species, plan.seed, plan.male, level}];
-  if (!slot)
-    slot = level == 0 ? std::make_shared<const Mesh>(buildBodyMesh(plan))
-                      : std::make_shared<const Mesh>(lighterLevel(plan, *bodyMeshFor(plan, 0), level));
+  if (!slot) {
+    Mesh mesh = level == 0 ? buildBodyMesh(plan) : lighterLevel(plan, *bodyMeshFor(plan, 0), level);
+    // Kept for the process: without the room left by growing the arrays (a third on average).
+    mesh.vertices.shrink_to_fit();
+    mesh.indices.shrink_to_fit();
+    slot = std::make_shared<const Mesh>(std::move(mesh));
+  }
   return slot;
 }
 

@@ -45,16 +45,23 @@ Texture::Texture(Image image) : image_(std::move(image)) {
   }
 }
 
-Texture::Texture(int width, int height, std::function<Image()> draw) : Texture(width, height) {
-  draw_ = std::move(draw);
+// The blank pixels are not made here: a picture still to be drawn holds only its size (the
+// menus' posters are dozens of them, a fifth of a megabyte each, and most are never shown).
+Texture::Texture(int width, int height, std::function<Image()> draw) : draw_(std::move(draw)) {
+  image_.width = std::clamp(width, 1, kMaxDimension);
+  image_.height = std::clamp(height, 1, kMaxDimension);
+  image_.channels = 4;
+  if (!draw_) image_.pixels.assign(static_cast<size_t>(image_.width) * image_.height * 4, 255);
 }
 
 void Texture::drawNow() const {
   // Taken out first: a drawing that reads this texture again must not draw twice.
   std::function<Image()> draw = std::move(draw_);
   draw_ = nullptr;
-  Image drawn = draw();
+  // Blank until the drawing is accepted (and for a drawing that reads it meanwhile).
   const size_t expected = static_cast<size_t>(image_.width) * image_.height * 4;
+  image_.pixels.assign(expected, 255);
+  Image drawn = draw();
   if (drawn.width != image_.width || drawn.height != image_.height || drawn.channels != 4 || drawn.pixels.size() != expected) {
     logError("Texture \"" + name + "\": the picture drawn is not RGBA8 of " + std::to_string(image_.width) + "x" +
              std::to_string(image_.height) + " (" + std::to_string(drawn.width) + "x" + std::to_string(drawn.height) +
