@@ -207,6 +207,9 @@ HudLayer::HudLayer(SDL_Window* window, TextureCache& textures) : impl_(std::make
   io.LogFilename = nullptr;
   // The pointer belongs to the game (TouchControls shows, hides and locks it).
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  // The atlas is as tall as its glyphs need (1352 rows of 1024 here), not rounded up to 2048:
+  // the unused rows would cost megabytes in the texture and in the pixels made for it.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   impl_->regular = loadFont(*io.Fonts, kRegularFonts, std::size(kRegularFonts));
   impl_->bold = loadFont(*io.Fonts, kBoldFonts, std::size(kBoldFonts));
   if (!impl_->regular) {
