@@ -16,9 +16,11 @@ SceneUniforms sceneUniformsOf(const FrameDescription& frame, const CameraPass& p
   u.lightDirection = frame.sunDirection;
   u.lightColor = Vec3(frame.sunColor);
   u.ambient = Vec3(frame.ambientLight);
-  u.fog = frame.fog;
+  // Fog switched off is drawn by the fog programs at no density, where the fog term is exactly
+  // one: switching it off in a scene (the thermal view does) then links no other program.
+  u.fog = true;
   u.fogColor = Vec3(frame.fogColor);
-  u.fogDensity = frame.fogDensity;
+  u.fogDensity = frame.fog ? frame.fogDensity : 0.0f;
   u.rim = frame.effects;
   u.thermal = pass.filter && pass.filter->intensity > 0;
   u.thermalIntensity = u.thermal ? clamp01(pass.filter->intensity) : 0.0f;

@@ -1,7 +1,7 @@
 // The first frame of a mission, reached as a player reaches it (the main menu, the level list's
 // Play, the loading panel), makes nothing on the device: every program it draws with was linked
 // and every texture and mesh it shows was uploaded during the loading panel's frames, which are
-// the ones that made them.
+// the ones that made them. Switching thermal vision on later links no program either.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "fixtures/TempDir.h"
 #include "menus/GameMainMenu.h"
 #include "menus/levelSelectionSInglePage.h"
+#include "mission/gameHandler.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/scenes.h"
@@ -75,6 +76,18 @@ TEST_F(FirstMissionFrame, MakesNothingTheLoadingPanelCouldHaveMade) {
   EXPECT_EQ(made.programsLinked, 0) << "the first mission frame: " << describe(made);
   EXPECT_EQ(made.texturesUploaded, 0) << "the first mission frame: " << describe(made);
   EXPECT_EQ(made.buffersUploaded, 0) << "the first mission frame: " << describe(made);
+
+  // Thermal vision switched on in the mission tints the view, adds the animal camera and turns
+  // the fog off: its first frame draws with programs the loading panel linked.
+  auto* handler = engine.findObjectOfType<gameHandler>();
+  ASSERT_NE(handler, nullptr);
+  shot->capture(1);
+  handler->isInfrared = true;
+  handler->Infrared();
+  const DeviceUploads beforeThermal = shot->uploads();
+  shot->capture(1);
+  const DeviceUploads thermal = shot->uploads() - beforeThermal;
+  EXPECT_EQ(thermal.programsLinked, 0) << "the thermal view's first frame: " << describe(thermal);
 }
 
 }  // namespace
