@@ -33,10 +33,10 @@ std::shared_ptr<const GameData> loadGameDataOrExplain(const AppOptions& o) {
 }
 
 std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir,
-                                      uint64_t seed, bool openUrlsForReal) {
+                                      uint64_t seed, bool openUrlsForReal, SettingsStore::Commits commits) {
   EngineConfig cfg;
   cfg.randomSeed = seed;
-  cfg.store = SettingsStore::open(dataDir);
+  cfg.store = SettingsStore::open(dataDir, commits);
   cfg.dataDir = dataDir;
   cfg.assetsDir = assetsDir;
   cfg.openUrlsForReal = openUrlsForReal;

@@ -23,9 +23,11 @@ std::filesystem::path assetsDirOf(const AppOptions& options);
 std::shared_ptr<const GameData> loadGameDataOrExplain(const AppOptions& options);
 
 // An engine on the store in `dataDir`, with the data files of `assetsDir`. Links are opened only
-// when asked (the windowed game); headless runs only record them.
+// when asked (the windowed game); headless runs only record them. `commits` says whether saves are
+// synced to disk (a throwaway store need not be).
 std::unique_ptr<Engine> makeAppEngine(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir,
-                                      uint64_t seed = 12345, bool openUrlsForReal = false);
+                                      uint64_t seed = 12345, bool openUrlsForReal = false,
+                                      SettingsStore::Commits commits = SettingsStore::Commits::Durable);
 
 // For the headless commands: nothing is drawn, so the render pass is suspended for good and
 // frames are not described for the null renderer (scenes that ask for the renderer find it so).

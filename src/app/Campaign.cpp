@@ -56,7 +56,8 @@ int runCampaignCommand(const AppOptions& o) {
   const int total = levels + missions::kWantedTargets;
   auto started = std::chrono::steady_clock::now();
   // One game from the first scene: the pilot goes through the menus to every mission in turn.
-  auto engine = makeAppEngine(dir, assetsDirOf(o), kCampaignSeed);
+  // The store is deleted at the end, so its commits are not synced to disk one by one.
+  auto engine = makeAppEngine(dir, assetsDirOf(o), kCampaignSeed, false, SettingsStore::Commits::Unsynced);
   drawNothing(*engine);
   // Held by pointer so it goes before the engine it unhooks itself from.
   auto pilot = std::make_unique<MenuPilot>(*engine, missions::kWantedTargets, kCampaignSeed);

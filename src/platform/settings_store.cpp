@@ -159,6 +159,7 @@ struct SettingsStore::Impl {
   Cache cache;
   fs::path dataDir;
   fs::path file;  // empty when not persistent
+  Commits commits = Commits::Durable;
   FolderLock lock;
   std::unique_ptr<SqliteFile> db;  // null, or read-only, when writes cannot reach the file
   SqliteStatement upsert, erase, eraseAll;
@@ -203,6 +204,7 @@ struct SettingsStore::Impl {
   SqliteFile::Options writeOptions() {
     SqliteFile::Options options;
     options.checkIntegrity = true;
+    options.synchronous = commits == Commits::Durable ? "FULL" : "OFF";
     options.setUp = [this](SqliteFile& f) {
       SqliteStatus st = prepareWrites(f);
       if (!st.ok()) return st;
@@ -352,7 +354,7 @@ std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
   return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir) {
+std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir, Commits commits) {
   const auto fallback = [&](const std::string& why) {
     logWarning("Settings cannot be saved: " + why + "; progress is kept in memory for this session only");
     auto store = inMemory();
@@ -375,6 +377,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const fs::path& dataDir) {
   auto impl = std::make_unique<Impl>();
   impl->dataDir = dataDir;
   impl->file = file;
+  impl->commits = commits;
   std::string why;
   const FolderLock::Result locked = impl->lock.acquire(dataDir, why);
   if (locked != FolderLock::Result::Held) {

@@ -33,11 +33,19 @@ class SettingsStore {
   static constexpr const char* kFileName = "settings.db";
   static constexpr const char* kLockFileName = "settings.lock";
 
+  // How a write reaches the disk. Durable: each commit is synced before it returns, so saved
+  // progress survives a power cut. Unsynced: the operating system writes commits out when it
+  // likes; a crash of the program loses nothing, a power cut may lose the last ones. Only for a
+  // throwaway store that is deleted when the run ends (the bot's campaign), where a sync per
+  // commit is pure cost.
+  enum class Commits { Durable, Unsynced };
+
   // Opens (or creates) <dataDir>/settings.db. Never fails: a damaged file is moved aside and a
   // fresh one started; a file that cannot be written is read as it stands (canSave() false); a
   // data folder that cannot be used at all gives an in-memory store. Each case is reported by
   // one warning in the log.
-  static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dataDir);
+  static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dataDir,
+                                             Commits commits = Commits::Durable);
   // The saved progress as it stands, for looking at: creates, moves and changes nothing, takes
   // no lock, and every write stays in memory. A damaged or unreadable file reads as empty with
   // cannotSaveReason() saying why.

@@ -336,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(SettingsStore, SettingsStoreUnusable, ::testing::Values
 struct CrashCase {
   const char* name;
   size_t textSize;  // 0 writes ints; otherwise strings this long, so each write spans pages
+  // Unsynced commits skip the disk sync, but each still reaches the operating system before the
+  // write returns, so a killed program loses none of them either.
+  SettingsStore::Commits commits = SettingsStore::Commits::Durable;
 };
 
 std::string crashText(int i, size_t size) { return std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i); }
@@ -354,7 +357,7 @@ TEST_P(SettingsStoreCrash, EveryReturnedWriteSurvivesAKill) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(fds[0]);
-    auto store = SettingsStore::open(dir.path());
+    auto store = SettingsStore::open(dir.path(), GetParam().commits);
     if (!store->isPersistent()) ::_exit(2);
     for (int i = 0; i < kBurst; ++i) {
       const std::string key = "k" + std::to_string(i);
@@ -406,7 +409,9 @@ TEST_P(SettingsStoreCrash, EveryReturnedWriteSurvivesAKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsStore, SettingsStoreCrash,
-                         ::testing::Values(CrashCase{"Ints", 0}, CrashCase{"LongStrings", 3000}),
+                         ::testing::Values(CrashCase{"Ints", 0}, CrashCase{"LongStrings", 3000},
+                                           CrashCase{"UnsyncedInts", 0, SettingsStore::Commits::Unsynced},
+                                           CrashCase{"UnsyncedLongStrings", 3000, SettingsStore::Commits::Unsynced}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsStoreWriteFailure, KeepsRefusedValuesAndSavesThemWhenTheDiskTakesThemAgain) {
