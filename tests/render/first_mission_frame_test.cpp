@@ -85,7 +85,7 @@ TEST_F(FirstMissionFrame, MakesNothingTheLoadingPanelCouldHaveMade) {
   handler->isInfrared = true;
   handler->Infrared();
   const DeviceUploads beforeThermal = shot->uploads();
-  shot->capture(1);
+  shot->capture(3);
   const DeviceUploads thermal = shot->uploads() - beforeThermal;
   EXPECT_EQ(thermal.programsLinked, 0) << "the thermal view's first frame: " << describe(thermal);
 }
