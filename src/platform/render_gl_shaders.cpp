@@ -307,9 +307,14 @@ void main() {
   float h = dir.y;
   vec3 c = h > 0.0 ? mix(uHorizonColor, uSkyColor, pow(clamp(h, 0.0, 1.0), 0.45))
                    : mix(uHorizonColor, uGroundColor, clamp(-h * 4.0, 0.0, 1.0));
+  // Whole powers of the sun's closeness by repeated products: a software rasteriser's pow() is
+  // a logarithm and an exponential per pixel, and these are the same values to the eye.
   float s = max(dot(dir, uSunDir), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s6 = s4 * s2;
 #ifdef SUN_GLOW
-  vec3 sun = uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+  float s12 = s6 * s6, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+  float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+  vec3 sun = uSunColor * ((s512 * s256 * s128 * s4) * 2.0 + s12 * 0.18);
 #else
   vec3 sun = vec3(0.0);
 #endif
@@ -320,7 +325,7 @@ void main() {
     vec2 p = dir.xz / (h + 0.08) * 1.6;
     float n = noise(p) * 0.55 + noise(p * 2.3 + 7.1) * 0.3 + noise(p * 5.1 + 3.7) * 0.15;
     float cover = smoothstep(1.0 - uCloudCover, 1.05 - uCloudCover * 0.6, n) * smoothstep(0.0, 0.25, h);
-    vec3 lit = mix(uHorizonColor, uSunColor, 0.55) + uSunColor * pow(s, 6.0) * 0.5;
+    vec3 lit = mix(uHorizonColor, uSunColor, 0.55) + uSunColor * s6 * 0.5;
     vec3 cloud = mix(lit, lit * 0.72, smoothstep(0.6, 1.0, n));
     c = mix(c + sun * 0.25, cloud, cover * 0.9) + sun * (1.0 - cover);
   } else {
