@@ -82,6 +82,8 @@ AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> sample
     samples_.clear();
   }
   for (float& s : samples_) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  // Clips are kept for the process; samples mixed together leave their array up to twice the size.
+  samples_.shrink_to_fit();
 }
 
 std::shared_ptr<AudioClip> AudioClip::synthesize(std::string name, const std::vector<Layer>& layers, int sampleRate,
