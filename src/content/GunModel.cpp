@@ -429,7 +429,13 @@ GunMesh buildGunMesh(const GunLook& l) {
 std::shared_ptr<const Mesh> gunMeshFor(const GunLook& look) {
   static std::map<std::string, std::shared_ptr<const Mesh>> built;
   auto& slot = built[keyOf(look)];
-  if (!slot) slot = std::make_shared<const Mesh>(buildGunMesh(look).mesh);
+  if (!slot) {
+    Mesh mesh = std::move(buildGunMesh(look).mesh);
+    // Kept for the process: without the room left by growing the arrays.
+    mesh.vertices.shrink_to_fit();
+    mesh.indices.shrink_to_fit();
+    slot = std::make_shared<const Mesh>(std::move(mesh));
+  }
   return slot;
 }
 

@@ -84,6 +84,8 @@ MeadowTufts buildMeadow(const TerrainData& t, const StandData& s, float waterLev
       i.tint = Color(0.92f + 0.16f * hue, 1.0f, 0.95f + 0.05f * hue, 1);
       out[kind].push_back(i);
     }
+  // Kept with the valley for every later hunt: without the room left by growing the lists.
+  for (auto& tufts : out) tufts.shrink_to_fit();
   return out;
 }
 

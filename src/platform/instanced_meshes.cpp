@@ -36,6 +36,9 @@ void InstancedMeshes::setInstances(std::vector<MeshInstance> instances) {
   instances_ = std::move(instances);
   bounds_.clear();
   ranks_.clear();
+  // Exactly one of each per instance: the sets are kept for the scene's life.
+  bounds_.reserve(instances_.size());
+  ranks_.reserve(instances_.size());
   const Bounds local = mesh ? mesh->bounds() : Bounds{};
   Vec3 lo(1e30f), hi(-1e30f);
   for (const MeshInstance& i : instances_) {
