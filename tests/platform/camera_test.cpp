@@ -316,6 +316,22 @@ TEST(RenderTexture, APictureDrawnOnFirstUseIsDrawnOnceAndAWrongOneStaysBlank) {
   EXPECT_TRUE(replaced.loadImage(makeJpeg(24, 16)).empty());
   EXPECT_EQ(replaced.image().width, 24);
   EXPECT_EQ(draws, 1);
+
+  // No drawing given: blank white of its size, as a plain blank texture.
+  const Texture none(3, 2, std::function<Image()>{});
+  EXPECT_FALSE(none.pending());
+  EXPECT_EQ(none.image().pixels, std::vector<uint8_t>(24, 255));
+
+  // A drawing that reads its own texture sees it blank, not empty.
+  Texture* self = nullptr;
+  size_t seen = 0;
+  Texture reads(2, 2, [&] {
+    seen = self->image().pixels.size();
+    return Image{2, 2, 4, std::vector<uint8_t>(16, 9)};
+  });
+  self = &reads;
+  EXPECT_EQ(reads.image().pixels, std::vector<uint8_t>(16, 9));
+  EXPECT_EQ(seen, 16u);
 }
 
 TEST(RenderTexture, OversizedPictureIsRefusedBeforeDecoding) {
