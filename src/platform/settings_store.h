@@ -35,7 +35,8 @@ class SettingsStore {
 
   // How a write reaches the disk. Durable: each commit is synced before it returns, so saved
   // progress survives a power cut. Unsynced: the operating system writes commits out when it
-  // likes; a crash of the program loses nothing, a power cut may lose the last ones. Only for a
+  // likes; a crash of the program loses nothing, a power cut may lose the last ones or leave a
+  // damaged file (moved aside at the next open, as any damaged file is). Only for a
   // throwaway store that is deleted when the run ends (the bot's campaign), where a sync per
   // commit is pure cost.
   enum class Commits { Durable, Unsynced };
