@@ -38,17 +38,8 @@ void BM_SkyFullView(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const std::vector<uint16_t> texels = gl::cloudNoise(20261224);
-  constexpr int size = gl::kCloudNoiseCells * gl::kCloudNoiseTexelsPerCell;
-  GLuint noise = 0, vao = 0, colour = 0, fbo = 0;
-  glGenTextures(1, &noise);
-  glBindTexture(GL_TEXTURE_2D, noise);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  const GLuint noise = gl::makeCloudNoiseTexture();
+  GLuint vao = 0, colour = 0, fbo = 0;
   // An offscreen target like the renderer's scaled 3D view.
   glGenTextures(1, &colour);
   glBindTexture(GL_TEXTURE_2D, colour);

@@ -248,21 +248,7 @@ bool GlBackend::init(std::string& error) {
   glSamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  {
-    const std::vector<uint16_t> noise = gl::cloudNoise(20261224);
-    constexpr int size = gl::kCloudNoiseCells * gl::kCloudNoiseTexelsPerCell;
-    glGenTextures(1, &cloudNoise_);
-    glBindTexture(GL_TEXTURE_2D, cloudNoise_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, noise.data());
-    ++gl::deviceUploads().texturesUploaded;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
+  cloudNoise_ = gl::makeCloudNoiseTexture();
   for (Shape s : {Shape::Box, Shape::Sphere, Shape::Cylinder, Shape::Cone, Shape::Plane, Shape::Capsule})
     shapes_.emplace(s, GpuMesh(gl::buildShape(s)));
   glGenVertexArrays(1, &emptyVao_);

@@ -155,6 +155,9 @@ ShaderSources particleShader(bool thermal);
 inline constexpr int kCloudNoiseCells = 64;
 inline constexpr int kCloudNoiseTexelsPerCell = 4;
 std::vector<uint16_t> cloudNoise(uint32_t seed);
+// The sky's cloud-noise texture on the current context: the game's noise as a repeating, linearly
+// filtered GL_R16 texture (left unbound; the caller owns it).
+GLuint makeCloudNoiseTexture();
 
 // Programs by variant key, each built the first time it is asked for.
 class ProgramSet {

@@ -429,6 +429,24 @@ std::vector<uint16_t> cloudNoise(uint32_t seed) {
   return out;
 }
 
+GLuint makeCloudNoiseTexture() {
+  const std::vector<uint16_t> noise = cloudNoise(20261224);
+  constexpr int size = kCloudNoiseCells * kCloudNoiseTexelsPerCell;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, noise.data());
+  ++deviceUploads().texturesUploaded;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
 const char* litCommonGlsl() { return kLitCommon; }
 const char* thermalCommonGlsl() { return kThermalCommon; }
 

@@ -111,17 +111,7 @@ TEST_P(SkyProgramTest, DrawsThePlainFormulasPicture) {
   auto window = GameWindow::open(config, &error);
   ASSERT_TRUE(window) << error;
 
-  const std::vector<uint16_t> texels = gl::cloudNoise(20261224);
-  constexpr int size = gl::kCloudNoiseCells * gl::kCloudNoiseTexelsPerCell;
-  GLuint noise = 0;
-  glGenTextures(1, &noise);
-  glBindTexture(GL_TEXTURE_2D, noise);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R16, size, size, 0, GL_RED, GL_UNSIGNED_SHORT, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  const GLuint noise = gl::makeCloudNoiseTexture();
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
