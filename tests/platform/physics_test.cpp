@@ -302,6 +302,19 @@ TEST_F(PhysicsTest, RayOnTerrainFindsTheTerrainHeight) {
   EXPECT_FALSE(physics().raycast(Vec3(40, 100, 0), Vec3(0, -1, 0), hit));  // beside the terrain
 }
 
+// Where a ray first goes under the terrain's surface, found by stepping along it a centimetre at
+// a time up to `reach` metres: its distance, or -1 when it leaves the square `halfSize` round the
+// terrain's centre (or runs out of reach) without crossing.
+float firstCrossingByStepping(const TerrainData& terrain, const Vec3& origin, const Vec3& dir, float reach,
+                              float halfSize) {
+  for (float t = 0; t < reach; t += 0.01f) {
+    const Vec3 at = origin + dir * t;
+    if (std::fabs(at.x) > halfSize || std::fabs(at.z) > halfSize) return -1;
+    if (at.y < terrain.heightAt(at.x, at.z)) return t;
+  }
+  return -1;
+}
+
 // Slanted rays over hills, the way the aim and the bot's sight look across the valley: the ray
 // stops at its first crossing of the surface, found here by stepping along it, and a ray that
 // leaves the terrain without crossing it hits nothing.
@@ -317,15 +330,7 @@ TEST_F(PhysicsTest, SlantedRayOverHillsStopsAtTheFirstCrossing) {
       SCOPED_TRACE("yaw " + std::to_string(yaw) + " pitch " + std::to_string(pitch));
       const float y = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
       const Vec3 origin(-6, 18, 4), dir(std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y));
-      float first = -1;
-      for (float t = 0; t < 120; t += 0.01f) {
-        const Vec3 at = origin + dir * t;
-        if (std::fabs(at.x) > 32 || std::fabs(at.z) > 32) break;
-        if (at.y < copy.heightAt(at.x, at.z)) {
-          first = t;
-          break;
-        }
-      }
+      const float first = firstCrossingByStepping(copy, origin, dir, 120, 32);
       RaycastHit hit;
       const bool hitSomething = physics().raycast(origin, dir, hit);
       if (first < 0) {
@@ -360,15 +365,7 @@ TEST_F(PhysicsTest, LongShallowRaysAcrossHillsFindTheFirstCrossingAndEveryBoxOnT
       SCOPED_TRACE("yaw " + std::to_string(yaw) + " pitch " + std::to_string(pitch));
       const float y = glm::radians(static_cast<float>(yaw)), p = glm::radians(pitch);
       const Vec3 dir(std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y));
-      float first = -1;
-      for (float t = 0; t < 400; t += 0.01f) {
-        const Vec3 at = origin + dir * t;
-        if (std::fabs(at.x) > 128 || std::fabs(at.z) > 128) break;
-        if (at.y < copy.heightAt(at.x, at.z)) {
-          first = t;
-          break;
-        }
-      }
+      const float first = firstCrossingByStepping(copy, origin, dir, 400, 128);
       RaycastHit hit;
       const bool hitSomething = physics().raycast(origin, dir, hit, 10000, layers::bit(kGround));
       if (first < 0) {
